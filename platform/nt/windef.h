@@ -125,3 +125,6 @@ typedef SIZEL* PSIZEL;
 
 static_assert(sizeof(WCHAR) == 2, "WCHAR is 16 bits");
 static_assert(sizeof(LONG) == 4 && sizeof(DWORD) == 4, "LONG and DWORD are 32 bits");
+
+// Error codes of the code-page calls.
+#define ERROR_INVALID_FLAGS 1004

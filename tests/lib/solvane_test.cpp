@@ -1,0 +1,116 @@
+// Print setting file checks, interface build: the resolution key's value
+// rules, the key and value scan, quality records, the model words, failures
+// of the file and the path policy (a refused name is never opened).
+#include "lib/solvane.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/nt/files.h"
+#include "tests/lib/solvane_fixture.h"
+
+namespace {
+
+TEST(Solvane, ResolutionValuesAndScanRules) {
+    const std::string longKey = "@" + std::string(300, 'K') + "=1\r\n";
+    struct Case {
+        std::string text;
+        int want;
+    } cases[] = {
+        {"@PJL SET RESOLUTION=600\r\n", 600},
+        {"@PJL SET RESOLUTION=300\r\n", 300},
+        {"@PJL SET RESOLUTION= 6 0 0 \r\n", 600},
+        {"@PJL SET RESOLUTION=600\n", 600},
+        {"@PJL SET RESOLUTION=1200\r\n", 0},
+        {"@PJL SET RESOLUTION=150\r\n", 0},
+        {"@PJL SET RESOLUTION=600x\r\n", 0},
+        {"@PJL SET RESOLUTION=\r\n", 0},
+        {"@PJL SET RESOLUTION=4294967896\r\n", 0},  // would wrap to 600 in 32 bits
+        {"@pjl set Resolution=600\r\n", 600},       // no regard to case here
+        {"@PJL SET RESOLUTION =600\r\n@PJL SET RESOLUTION=300\r\n", 300},
+        {"@PJL JOB NAME=\"A\"\r\n@PJL SET RESOLUTION=600\r\n", 600},
+        {"junk before @PJL SET RESOLUTION=600\r\n", 600},
+        {longKey + "@PJL SET RESOLUTION=600\r\n", 600},  // an over-long key is dropped
+        {"@PJL SET RESOLUTION=600", 0},                 // the file ends before the line does
+        {"@PJL SET RESOLUTION", 0},
+        {"", 0},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(PutSolvane(SolvaneBytes(c.text)));
+        SolvaneRecord rec;
+        EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), c.want) << "case " << i;
+        EXPECT_EQ(KvFilesOpenHandles(), 0);
+        i++;
+    }
+}
+
+TEST(Solvane, QualityRecordChoosesTheText) {
+    std::vector<BYTE> f = SolvaneBytes("@PJL SET RESOLUTION=300\r\n@PJL SET RESOLUTION=600\r\n", 3);
+    DWORD second = (DWORD)(kSolvaneTextAt + 25);  // record 5 points at the second line
+    for (int i = 0; i < 4; i++) f[120 + 40 * 5 + i] = (BYTE)(second >> (8 * i));
+    ASSERT_TRUE(PutSolvane(f));
+    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 3).extra()), 300);
+    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 5).extra()), 600);
+    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 0).extra()), 300);  // offset 0: scan from the start
+    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 60000).extra()), 0);  // word past the end
+    f[120 + 40 * 3 + 3] = 0x7F;  // the record points far past the end
+    ASSERT_TRUE(PutSolvane(f));
+    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 3).extra()), 0);
+}
+
+TEST(Solvane, FileFailuresGiveNoResolution) {
+    SolvaneRecord rec;
+    EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), 0);  // no file
+    ASSERT_TRUE(PutSolvane(SolvaneBytes("@PJL SET RESOLUTION=600\r\n")));
+    KvFilesFailReadAt(2);
+    EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), 0);
+    KvFilesSetMissing(kSolvaneFile);
+    EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), 0);
+    EXPECT_FALSE(CheckWZ2275File(SolvaneRecord(kSolvaneFile, 1, 1).extra()));
+    EXPECT_EQ(KvFilesOpenHandles(), 0);
+}
+
+TEST(Solvane, RefusedNamesAreNeverOpened) {
+    const WCHAR* names[] = {
+        u"\\\\host\\share\\a.wz3",
+        u"..\\..\\x",
+        u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\..\\..\\..\\STM.TBU",
+        u"C:\\other\\STM.TBU",
+        u"\\\\.\\PIPE\\x",
+    };
+    KvFilesPut(u"C:\\other\\STM.TBU", "x", 1);
+    for (const WCHAR* n : names) {
+        EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(n).extra()), 0);
+        EXPECT_FALSE(CheckWZ2275File(SolvaneRecord(n, 1, 1).extra()));
+    }
+    EXPECT_EQ(KvFilesOpenCount(), 0u);
+}
+
+TEST(Solvane, ModelWordsIgnoreCase) {
+    struct Case {
+        const char* maker;
+        const char* model;
+        WORD method;
+        size_t size;  // 0: the whole fixture
+        BOOL want;
+    } cases[] = {
+        {"Korvanta", "WZ2275", 0, 0, TRUE},
+        {"korvanta corp.", "wz2275xyz", 0, 0, TRUE},
+        {"Korvanta", "WZ7392", 0, 0, FALSE},
+        {"Korvant", "WZ2275", 0, 0, FALSE},
+        {"Other", "Thing", 1, 0, TRUE},  // print method set: no look
+        {"Korvanta", "WZ2275", 0, 31, FALSE},  // the model field is not complete
+        {"Korvanta", "WZ2275", 0, 32, TRUE},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        std::vector<BYTE> f = SolvaneBytes("", 1, c.maker, c.model);
+        if (c.size) f.resize(c.size);
+        ASSERT_TRUE(PutSolvane(f));
+        EXPECT_EQ(CheckWZ2275File(SolvaneRecord(kSolvaneFile, 1, c.method).extra()), c.want) << "case " << i;
+        i++;
+    }
+    EXPECT_EQ(KvFilesOpenHandles(), 0);
+}
+
+}  // namespace
