@@ -12,6 +12,8 @@
 #include "lib/modeldb.h"
 #include "lib/sanitize.h"
 #include "lib/solvane.h"
+#include "platform/nt/spooler.h"
+#include "platform/nt/version.h"
 
 namespace {
 
@@ -351,6 +353,29 @@ void DefaultsGraphics(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* r
 }
 
 
+#if !KV_BUILD_RENDER
+// The path whose directory holds the default print setting file: the caller's
+// path, or on systems before version 5 the printer-driver directory of the
+// "Windows NT x86" environment (with a backslash so the directory is kept whole).
+static PCWSTR DefaultFileDirectory(PCWSTR pwstrPath, WCHAR (&dirBuf)[MAX_PATH + 1])
+{
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExW(&info) || info.dwMajorVersion >= 5) return pwstrPath;
+    WCHAR env[] = u"Windows NT x86";
+    DWORD needed = 0;
+    std::memset(dirBuf, 0, sizeof dirBuf);
+    if (!GetPrinterDriverDirectoryW(nullptr, env, 1, (PBYTE)dirBuf, (DWORD)(MAX_PATH * sizeof(WCHAR)), &needed))
+        return nullptr;
+    size_t len = 0;
+    while (len < MAX_PATH && dirBuf[len]) len++;
+    if (len + 1 >= MAX_PATH) return nullptr;
+    dirBuf[len] = u'\\';
+    dirBuf[len + 1] = 0;
+    return dirBuf;
+}
+#endif
+
 // Group 5: colour adjustment, and the default print setting file of families 15 and 19.
 void DefaultsColor(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* row, PCWSTR pwstrPath)
 {
@@ -372,7 +397,9 @@ void DefaultsColor(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* row,
 #else
     if (family == FAMILY_SOLVANE || family == FAMILY_PRINTCUT19) {
         const BOOL is15 = family == FAMILY_SOLVANE;
-        const BOOL joined = BuildDefaultFilePath(pdx->IccProfileName, pwstrPath, is15 ? kDefaultSolvaneFile : kDefaultWz3File);
+        WCHAR dirBuf[MAX_PATH + 1];
+        const BOOL joined = BuildDefaultFilePath(pdx->IccProfileName, DefaultFileDirectory(pwstrPath, dirBuf),
+                                                 is15 ? kDefaultSolvaneFile : kDefaultWz3File);
         pdx->PrintQuality = is15 ? 3 : 2;
         pdx->ColorAdjustMode = 2;
         pdx->IccFileSel = 1;

@@ -253,7 +253,6 @@ void SetFormSize(DRIVERDEVMODE* pdm, PCWSTR pwstrFormName)
             }
         }
     }
-    if (code != PAPER_FREE_SIZE && !user && !fixedRow) code = PAPER_FREE_SIZE;
 
     // 2. The size.
     LONG w = 0, l = 0;

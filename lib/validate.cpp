@@ -306,10 +306,7 @@ BOOL ValidateSetDevMode(DRIVERDEVMODE* pdmCur, const DEVMODEW* pdmIn, size_t cbI
 
     // 1. A working copy holds the incoming fields under the current header.
     DRIVERDEVMODE* work = (DRIVERDEVMODE*)KvAllocMem(sizeof(DRIVERDEVMODE));
-    if (!work) {
-        SetError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
+    if (!work) return FALSE;
     std::memcpy(work, pdmCur, sizeof *work);
     if (ConvertDevmode(pdmIn, cbIn, &work->dmPublic, sizeof *work) < 0) {
         KvFreeMem(work);

@@ -2,6 +2,7 @@
 // path (curves flattened, closing edges included) cut against a clip
 // region's rectangles, reported as runs of visible pixels along the line's
 // major axis counted from its start point A.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -34,10 +35,14 @@ BOOL Visible(const std::vector<RECTL>& arcl, LONG x, LONG y) {
     return FALSE;
 }
 
+LONGLONG FloorDiv(LONGLONG a, LONGLONG b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
 // The runs of visible pixels of the line A-B: pixel i lies i dots from A
-// along the major axis, the end pixel B included.
+// along the major axis, the end pixel B included. Only the pixels whose
+// major coordinate can meet the region are looked at.
 void MakeRuns(KVENG_CLIPLINES* pcl, POINTFIX a, POINTFIX b) {
     pcl->aruns.clear();
+    if (pcl->arcl.empty()) return;
     LONGLONG dx = (LONGLONG)b.x - a.x, dy = (LONGLONG)b.y - a.y;
     LONGLONG adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     BOOL bXMajor = adx >= ady;
@@ -45,12 +50,24 @@ void MakeRuns(KVENG_CLIPLINES* pcl, POINTFIX a, POINTFIX b) {
     LONG smaj = (bXMajor ? dx : dy) < 0 ? -1 : 1;
     LONG smin = (bXMajor ? dy : dx) < 0 ? -1 : 1;
     LONGLONG n = amaj / FIX_ONE;
+    // the region's extent along the major axis, in FIX
+    LONGLONG lo = bXMajor ? pcl->arcl[0].left : pcl->arcl[0].top;
+    LONGLONG hi = bXMajor ? pcl->arcl[0].right : pcl->arcl[0].bottom;
+    for (const RECTL& r : pcl->arcl) {
+        lo = std::min<LONGLONG>(lo, bXMajor ? r.left : r.top);
+        hi = std::max<LONGLONG>(hi, bXMajor ? r.right : r.bottom);
+    }
+    LONGLONG majA = bXMajor ? a.x : a.y;
+    LONGLONG i0 = smaj > 0 ? FloorDiv(lo * FIX_ONE - majA, FIX_ONE) : FloorDiv(majA - hi * FIX_ONE, FIX_ONE);
+    LONGLONG i1 = smaj > 0 ? FloorDiv(hi * FIX_ONE - majA, FIX_ONE) : FloorDiv(majA - lo * FIX_ONE, FIX_ONE);
+    i0 = std::max<LONGLONG>(0, i0 - 1);
+    i1 = std::min<LONGLONG>(n, i1 + 1);
     LONG iStart = -1;
-    for (LONGLONG i = 0; i <= n; i++) {
-        LONGLONG dmaj = FIX_ONE * i;
-        LONGLONG dmin = amaj ? (dmaj * amin * 2 + amaj) / (2 * amaj) : 0;  // rounded
-        LONGLONG px = a.x + (bXMajor ? smaj * dmaj : smin * dmin);
-        LONGLONG py = a.y + (bXMajor ? smin * dmin : smaj * dmaj);
+    for (LONGLONG i = i0; i <= i1; i++) {
+        __int128 dmaj = (__int128)FIX_ONE * i;
+        LONGLONG dmin = amaj ? (LONGLONG)((dmaj * amin * 2 + amaj) / (2 * (__int128)amaj)) : 0;  // rounded
+        LONGLONG px = a.x + (bXMajor ? smaj * (LONGLONG)dmaj : smin * dmin);
+        LONGLONG py = a.y + (bXMajor ? smin * dmin : smaj * (LONGLONG)dmaj);
         BOOL bIn = Visible(pcl->arcl, (LONG)(px >> 4), (LONG)(py >> 4));
         if (bIn && iStart < 0) iStart = (LONG)i;
         if (!bIn && iStart >= 0) {
@@ -58,7 +75,7 @@ void MakeRuns(KVENG_CLIPLINES* pcl, POINTFIX a, POINTFIX b) {
             iStart = -1;
         }
     }
-    if (iStart >= 0) pcl->aruns.push_back(RUN{iStart, (LONG)n});
+    if (iStart >= 0) pcl->aruns.push_back(RUN{iStart, (LONG)i1});
 }
 
 }  // namespace

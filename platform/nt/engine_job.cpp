@@ -244,7 +244,12 @@ BOOL Submit(KVENG_DEVICE* pdev, CALL* pc) {
         ReleaseCall(pc);
         return FALSE;
     }
-    if (pdev->bBanding && pdev->bPageOpen) {
+    if (pdev->bBanding && !pdev->bPageOpen) {
+        KvEngLog("engine: %s outside a page of a banding surface, dropped", s_apszCall[pc->kind]);
+        ReleaseCall(pc);
+        return FALSE;
+    }
+    if (pdev->bBanding) {
         pdev->pjournal->calls.push_back(*pc);
         KvEngLog("journal %s #%zu", s_apszCall[pc->kind], pdev->pjournal->calls.size());
         return TRUE;
@@ -440,6 +445,10 @@ BOOL KvEngStartPage(KVENG_DEVICE* pdev) {
 
 BOOL KvEngEndPage(KVENG_DEVICE* pdev) {
     BOOL ok = TRUE;
+    if (!pdev->bPageOpen) {
+        KvEngLog("engine: no page to end");
+        return FALSE;
+    }
     if (pdev->bBanding) {
         pdev->cBandsLast = 0;
         POINTL ptl = {0, 0};

@@ -80,7 +80,8 @@ KV_PLATFORM_API BOOL KvEngStartDoc(KVENG_DEVICE* pdev, LPWSTR pwszDocName, DWORD
 KV_PLATFORM_API BOOL KvEngStartPage(KVENG_DEVICE* pdev);
 // Ends a page: on a banding surface DrvStartBanding, then every journaled call
 // replayed in every band with DrvNextBand after each band until it reports
-// (-1, -1); then DrvSendPage, banded or not.
+// (-1, -1); then DrvSendPage, banded or not. FALSE without a call when no
+// page is open (DrvStartPage failed or was never called).
 KV_PLATFORM_API BOOL KvEngEndPage(KVENG_DEVICE* pdev);
 KV_PLATFORM_API BOOL KvEngEndDoc(KVENG_DEVICE* pdev, FLONG fl);
 // An escape goes straight to DrvEscape (not journaled).
@@ -89,7 +90,8 @@ KV_PLATFORM_API ULONG KvEngEscape(KVENG_DEVICE* pdev, ULONG iEsc, ULONG cjIn, PV
 // Drawing calls. A null clip is the trivial clip of the whole surface, a null
 // transform the identity, a null brush origin (0, 0), null line attributes
 // cosmetic solid one-dot lines. On a banding surface
-// each call is journaled and TRUE returned; its result at replay is logged.
+// each call is journaled and TRUE returned (FALSE, and dropped, outside a
+// page); its result at replay is logged.
 KV_PLATFORM_API BOOL KvEngStrokePath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip, KVENG_XFORM* pxf,
                                      KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg, const LINEATTRS* pla, MIX mix);
 KV_PLATFORM_API BOOL KvEngFillPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip, KVENG_BRUSH* pbr,

@@ -68,10 +68,14 @@ KV_PLATFORM_API BOOL KvEngPathLinesTo(KVENG_PATH* ppath, ULONG c, const POINTFIX
 KV_PLATFORM_API BOOL KvEngPathLineTo(KVENG_PATH* ppath, FIX x, FIX y);
 // Adds one cubic Bezier from the current point (two control points and the end).
 KV_PLATFORM_API BOOL KvEngPathBezierTo(KVENG_PATH* ppath, const POINTFIX apt[3]);
-// Closes the current figure.
+// Closes the current figure; a line or curve added afterwards opens a new
+// figure at the closed figure's start point.
 KV_PLATFORM_API BOOL KvEngPathClose(KVENG_PATH* ppath);
 // Most points per enumeration record (0: one record per run of lines or curves).
 KV_PLATFORM_API void KvEngPathSetChunk(KVENG_PATH* ppath, ULONG cpt);
+// The chunk size every path made from now on starts with (engine paths and
+// flattened copies included); the ledger reset puts it back to 0.
+KV_PLATFORM_API void KvEngSetDefaultChunk(ULONG cpt);
 // The path with its Beziers replaced by lines (kept with the path; not a new reference).
 KV_PLATFORM_API KVENG_PATH* KvEngPathFlattened(KVENG_PATH* ppath);
 // TRUE when the path holds a Bezier curve.

@@ -18,6 +18,7 @@ namespace {
 
 std::unordered_set<KVENG_PATH*> g_live;  // host and engine paths alive
 LONG g_cPathsLive = 0;
+ULONG g_cptChunkDefault = 0;  // chunk size every new path starts with
 
 void TrackPath(KVENG_PATH* p) {
     g_live.insert(p);
@@ -70,6 +71,7 @@ void PathReset() {
     }
     g_live.clear();
     g_cPathsLive = 0;
+    g_cptChunkDefault = 0;
 }
 
 KvLedgerAutoRegister g_reg("nt.engine.paths", PathLive, PathReset);
@@ -86,7 +88,12 @@ BOOL IsPath(const KVENG_PATH* p) { return p && p->tag == KVENG_TAG_PATH; }
 BOOL AddRun(KVENG_PATH* p, BOOL bBezier, ULONG c, const POINTFIX* apt) {
     if (!IsPath(p) || p->cfig == 0 || c == 0) return FALSE;
     KVENG_FIGURE* pf = &p->afig[p->cfig - 1];
-    if (pf->bClosed) return FALSE;
+    if (pf->bClosed) {
+        // after a close the next line or curve opens a new figure at the closed one's start
+        POINTFIX start = p->aptfx[pf->iStart];
+        if (!KvEngPathMoveTo(p, start.x, start.y)) return FALSE;
+        pf = &p->afig[p->cfig - 1];
+    }
     KVENG_SEG* ps = pf->cSeg ? &p->aseg[pf->iFirstSeg + pf->cSeg - 1] : nullptr;
     if (!ps || ps->bBezier != bBezier) {
         if (!Grow((void**)&p->aseg, &p->csegMax, p->cseg + 1, sizeof(KVENG_SEG))) return FALSE;
@@ -196,6 +203,7 @@ KVENG_PATH* KvEngCreatePath() {
     p->tag = KVENG_TAG_PATH;
     p->cRef = 1;
     p->po.fl = 0;
+    p->cptChunk = g_cptChunkDefault;
     TrackPath(p);
     return p;
 }
@@ -237,6 +245,8 @@ BOOL KvEngPathClose(KVENG_PATH* ppath) {
     ppath->afig[ppath->cfig - 1].bClosed = TRUE;
     return TRUE;
 }
+
+void KvEngSetDefaultChunk(ULONG cpt) { g_cptChunkDefault = cpt; }
 
 void KvEngPathSetChunk(KVENG_PATH* ppath, ULONG cpt) {
     if (IsPath(ppath)) ppath->cptChunk = cpt;
@@ -286,7 +296,6 @@ KVENG_PATH* KvEngPathFlattened(KVENG_PATH* ppath) {
 
 void PATHOBJ_vEnumStart(PATHOBJ* ppo) {
     KVENG_PATH* p = (KVENG_PATH*)ppo;
-    KvEngLog("PATHOBJ_vEnumStart");
     if (!IsPath(p)) return;
     p->iEnumFig = 0;
     p->iEnumItem = 0;

@@ -74,6 +74,8 @@ BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
         return FALSE;
     }
     p->so.hdev = hdev;
+    KVENG_DEVICE* pdev = KvEngDeviceFromHdev(hdev);
+    if (pdev && pdev->dhpdev) p->so.dhpdev = pdev->dhpdev;  // the device the surface now belongs to
     p->flHooks = flHooks;
     p->bAssociated = TRUE;
     KvEngLog("EngAssociateSurface hooks=0x%X", flHooks);

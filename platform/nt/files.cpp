@@ -5,10 +5,12 @@
 #include "platform/nt/files.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,11 +173,24 @@ bool Exists(const std::string& p) {
 
 void MakeStandardFolders();
 
+// Removes the sandboxes of processes that ended without cleaning up (a crash).
+void SweepStaleSandboxes(const std::string& tmp) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp, ec)) {
+        std::string name = entry.path().filename().string();
+        long pid = 0;
+        if (std::sscanf(name.c_str(), "kvfiles-%ld-", &pid) != 1 || pid <= 0) continue;
+        if (kill((pid_t)pid, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
 // The sandbox folder, made on first use.
 const std::string& Root() {
     if (g_root.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvfiles-XXXXXX";
+        const char* env = std::getenv("TMPDIR");
+        std::string tmp = env && *env ? env : "/tmp";
+        SweepStaleSandboxes(tmp);
+        std::string templ = tmp + "/kvfiles-" + std::to_string((long)getpid()) + "-XXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back(0);
         if (mkdtemp(buf.data())) {

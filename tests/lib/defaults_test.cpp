@@ -3,6 +3,8 @@
 // setting files and their fallbacks.
 #include <gtest/gtest.h>
 
+#include "platform/nt/version.h"
+
 #include <cstring>
 #include <string>
 
@@ -230,6 +232,19 @@ TEST(SetDefaultDevMode, Family15TakesTheFilesResolution)
         EXPECT_EQ(dm.dmExtra.RasterResolution, c.dpi);
         EXPECT_EQ(dm.dmPublic.dmPrintQuality, c.dpi);
     }
+}
+
+// Before version 5 the default file is looked for in the printer-driver
+// directory itself, not beside the model's data file.
+TEST(SetDefaultDevMode, Family15BeforeVersion5UsesTheDriverDirectory)
+{
+    const WCHAR kOldFile[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\STM.TBU";
+    std::vector<BYTE> file = SolvaneFile("300");
+    ASSERT_TRUE(KvFilesPut(kOldFile, file.data(), file.size()));
+    KvSetWindowsVersion(4, 0);
+    DRIVERDEVMODE dm = DefaultRecord(ROW_WM1064);
+    EXPECT_EQ(Wide(dm.dmExtra.IccProfileName, MAX_PATH), kOldFile);
+    EXPECT_EQ(dm.dmExtra.RasterResolution, 300);
 }
 
 TEST(BuildDefaultFilePath, DirectoryOfThePathAndTheName)

@@ -216,6 +216,21 @@ TEST(EngineClipLines, ManyRunsContinueInTheNextRecord) {
     KvEngReleaseClip(c);
 }
 
+TEST(EngineClipLines, FarEndsOnlyCostThePixelsNearTheRegion) {
+    RECTL r = {100, 0, 110, 10};
+    KVENG_CLIP* c = KvEngCreateClip(&r, 1);
+    KVENG_PATH* p = KvEngCreatePath();
+    KvEngPathMoveTo(p, LTOFX(-100000000), LTOFX(5));
+    KvEngPathLineTo(p, LTOFX(100000000), LTOFX(5));
+    std::vector<LINERUNS> got = ClipLines(p, c, 544);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].runs.size(), 1u);
+    EXPECT_EQ(got[0].runs[0].iStart, 100000100);
+    EXPECT_EQ(got[0].runs[0].iStop, 100000109);
+    KvEngReleasePath(p);
+    KvEngReleaseClip(c);
+}
+
 // ---------------------------------------------------------------- region of a path
 
 LONG Area(const KVENG_CLIP* c) {

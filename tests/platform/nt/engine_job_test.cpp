@@ -35,6 +35,11 @@ struct FAKE {
     ULONG cBezierRecords;
     ULONG cPaintRects;
     ULONG cEnumPatterns;
+    std::vector<POINTL> origins;  // band origins to report instead of (0, 0)
+    std::vector<RECTL> clipsSeen;  // clip bounds of each stroke
+    ROP4 ropSeen;
+    BOOL bSrcSeen;
+    std::vector<ULONG> blitXlateSeen;
 };
 
 FAKE g;
@@ -80,17 +85,19 @@ BOOL FakeEndDoc(SURFOBJ*, FLONG) { return Event("EndDoc"), TRUE; }
 BOOL FakeStartPage(SURFOBJ*) { return Event("StartPage"), TRUE; }
 BOOL FakeSendPage(SURFOBJ*) { return Event("SendPage"), TRUE; }
 
+POINTL Origin(LONG iBand) { return (size_t)iBand < g.origins.size() ? g.origins[iBand] : POINTL{0, 0}; }
+
 BOOL FakeStartBanding(SURFOBJ* pso, POINTL* pptl) {
     EXPECT_EQ(pso->dhpdev, (DHPDEV)&g);
     g.iBand = 0;
-    *pptl = g.cBands > 0 ? POINTL{0, 0} : POINTL{-1, -1};
+    *pptl = g.cBands > 0 ? Origin(0) : POINTL{-1, -1};
     Event("StartBanding");
     return TRUE;
 }
 
 BOOL FakeNextBand(SURFOBJ*, POINTL* pptl) {
     g.iBand++;
-    *pptl = g.iBand < g.cBands ? POINTL{0, 0} : POINTL{-1, -1};
+    *pptl = g.iBand < g.cBands ? Origin(g.iBand) : POINTL{-1, -1};
     Event("NextBand");
     if (g.iBand >= g.cBands) g.iBand = -1;
     return TRUE;
@@ -132,6 +139,7 @@ BOOL FakeStrokePath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOB
     EXPECT_NE(pco, nullptr);
     EXPECT_NE(pxo, nullptr);
     EXPECT_NE(pla, nullptr);
+    g.clipsSeen.push_back(pco->iDComplexity == DC_TRIVIAL ? RECTL{-1, -1, -1, -1} : pco->rclBounds);
     SeePathAndBrush(ppo, pbo);
     Event("Stroke" + BandTag());
     return TRUE;
@@ -156,7 +164,27 @@ BOOL FakePaint(SURFOBJ*, CLIPOBJ* pco, BRUSHOBJ*, POINTL*, MIX) {
     return TRUE;
 }
 
+BOOL FakeResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
+    EXPECT_EQ(dhpdevOld, dhpdevNew);  // one fake record serves both devices
+    Event("ResetPDEV");
+    return TRUE;
+}
+
+BOOL FakeBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XLATEOBJ* pxlo, RECTL* prclTrg, POINTL*,
+                POINTL*, BRUSHOBJ*, POINTL*, ROP4 rop4) {
+    EXPECT_EQ(psoTrg->iType, STYPE_DEVICE);
+    EXPECT_NE(prclTrg, nullptr);
+    g.ropSeen = rop4;
+    g.bSrcSeen = psoSrc != nullptr;
+    g.blitXlateSeen.clear();
+    if (pxlo && (pxlo->flXlate & XO_TABLE))
+        for (ULONG i = 0; i < pxlo->cEntries; i++) g.blitXlateSeen.push_back(XLATEOBJ_iXlate(pxlo, i));
+    Event("BitBlt" + BandTag());
+    return TRUE;
+}
+
 const DRVFN s_fakefn[] = {
+    {INDEX_DrvResetPDEV, (PFN)FakeResetPDEV},         {INDEX_DrvBitBlt, (PFN)FakeBitBlt},
     {INDEX_DrvEnablePDEV, (PFN)FakeEnablePDEV},       {INDEX_DrvCompletePDEV, (PFN)FakeCompletePDEV},
     {INDEX_DrvDisablePDEV, (PFN)FakeDisablePDEV},     {INDEX_DrvEnableSurface, (PFN)FakeEnableSurface},
     {INDEX_DrvDisableSurface, (PFN)FakeDisableSurface}, {INDEX_DrvStartDoc, (PFN)FakeStartDoc},
@@ -471,6 +499,96 @@ TEST_F(EngineJob, LogKeepsTheCallsInOrder) {
     LONG i = KvEngLogFind("DrvNextBand", 0);
     i = KvEngLogFind("DrvNextBand", (ULONG)i + 1);
     EXPECT_STREQ(KvEngLogLine((ULONG)i + 1), "  -> (-1,-1)");
+    Close();
+}
+
+TEST_F(EngineJob, BandsCutEachCallsClipAtTheReportedOrigin) {
+    g.bBanding = TRUE;
+    g.cBands = 2;
+    g.origins = {POINTL{0, 0}, POINTL{0, FAKE_CY / 2}};
+    Open();
+    KVENG_PATH* p = Line(0, 0, 10, 10);
+    RECTL top = {0, 0, 100, 100};
+    KVENG_CLIP* c = KvEngCreateClip(&top, 1);
+    ASSERT_TRUE(KvEngStartPage(&dev));
+    KvEngStrokePath(&dev, p, nullptr, nullptr, nullptr, nullptr, nullptr, MIX_COPYPEN);
+    KvEngStrokePath(&dev, p, c, nullptr, nullptr, nullptr, nullptr, MIX_COPYPEN);
+    ASSERT_TRUE(KvEngEndPage(&dev));
+    // band 0 covers the surface: trivial stays trivial; band 1 starts half way down
+    ASSERT_EQ(g.clipsSeen.size(), 3u);
+    EXPECT_EQ(g.clipsSeen[0].left, -1);
+    EXPECT_EQ(g.clipsSeen[1].bottom, 100);
+    EXPECT_EQ(g.clipsSeen[2].top, FAKE_CY / 2);
+    EXPECT_EQ(g.clipsSeen[2].bottom, FAKE_CY);
+    EXPECT_EQ(KvEngLogCountPrefix("engine: StrokePath outside the clip"), 1u);
+    KvEngReleasePath(p);
+    KvEngReleaseClip(c);
+    Close();
+}
+
+TEST_F(EngineJob, BlitsCarryTheirSourceAndColourTable) {
+    g.flHooks = HOOK_BITBLT;
+    Open();
+    BYTE px[4] = {0x80};
+    KVENG_BITMAP* bm = KvEngCreateBitmap(BMF_1BPP, 1, 1, FALSE, px, sizeof px);
+    ULONG colors[2] = {0x00FFFFFF, 0x00000000};
+    KVENG_XLATE x;
+    KvEngXlateInit(&x, colors, 2);
+    RECTL r = {10, 20, 110, 70};
+    ASSERT_TRUE(KvEngStartPage(&dev));
+    EXPECT_TRUE(KvEngBitBlt(&dev, bm, nullptr, &x, &r, nullptr, nullptr, nullptr, ROP4_SRCCOPY));
+    EXPECT_EQ(g.ropSeen, (ROP4)ROP4_SRCCOPY);
+    EXPECT_TRUE(g.bSrcSeen);
+    EXPECT_EQ(g.blitXlateSeen, (std::vector<ULONG>{0x00FFFFFF, 0}));
+    EXPECT_TRUE(KvEngBitBlt(&dev, nullptr, nullptr, nullptr, &r, nullptr, nullptr, nullptr, ROP4_BLACKNESS));
+    EXPECT_FALSE(g.bSrcSeen);
+    // copy bits is not hooked: dropped, and said so
+    EXPECT_TRUE(KvEngCopyBits(&dev, bm, nullptr, nullptr, &r, nullptr));
+    EXPECT_EQ(KvEngLogCountPrefix("engine: CopyBits not hooked"), 1u);
+    ASSERT_TRUE(KvEngEndPage(&dev));
+    KvEngReleaseBitmap(bm);
+    Close();
+    // bottom-up bitmaps start at their last memory row
+    BYTE rows[8] = {1, 0, 0, 0, 2, 0, 0, 0};
+    KVENG_BITMAP* bu = KvEngCreateBitmap(BMF_8BPP, 1, 2, FALSE, rows, sizeof rows);
+    EXPECT_EQ(bu->so.lDelta, -4);
+    EXPECT_EQ(*(BYTE*)bu->so.pvScan0, 1);
+    EXPECT_EQ(bu->so.fjBitmap & BMF_TOPDOWN, 0);
+    KvEngReleaseBitmap(bu);
+}
+
+TEST_F(EngineJob, ResetDcRunsTheDocumentedOrder) {
+    Open();
+    KVENG_DEVICE dev2;
+    KvEngDeviceInit(&dev2);
+    ASSERT_TRUE(KvEngEnableDriver(&dev2, FakeEnableDriver));
+    g.events.clear();
+    KvEngLogClear();
+    ASSERT_TRUE(KvEngResetDC(&dev, &dev2, nullptr, nullptr, nullptr, nullptr, 1));
+    std::vector<std::string> drv;
+    for (ULONG i = 0; i < KvEngLogCount(); i++) {
+        std::string s = KvEngLogLine(i);
+        if (s.rfind("Drv", 0) == 0) drv.push_back(s.substr(0, s.find(' ')));
+    }
+    EXPECT_EQ(drv, (std::vector<std::string>{"DrvEnablePDEV", "DrvResetPDEV", "DrvDisableSurface", "DrvDisablePDEV",
+                                             "DrvCompletePDEV", "DrvEnableSurface", "DrvStartDoc"}));
+    EXPECT_EQ(dev.pso, nullptr);
+    EXPECT_NE(dev2.pso, nullptr);
+    EXPECT_TRUE(KvEngEndDoc(&dev2, 0));
+    KvEngDisableSurface(&dev2);
+    KvEngDisablePDEV(&dev2);
+    KvEngDeviceFree(&dev2);
+}
+
+TEST_F(EngineJob, NoPageNoDrawingOnABandingSurface) {
+    g.bBanding = TRUE;
+    g.cBands = 1;
+    Open();
+    KVENG_PATH* p = Line(0, 0, 10, 10);
+    EXPECT_FALSE(KvEngStrokePath(&dev, p, nullptr, nullptr, nullptr, nullptr, nullptr, MIX_COPYPEN));
+    EXPECT_FALSE(KvEngEndPage(&dev));
+    EXPECT_TRUE(g.events.empty());
+    KvEngReleasePath(p);
     Close();
 }
 

@@ -179,4 +179,33 @@ TEST(EnginePath, EngDeletePathIgnoresHostPaths) {
     KvEngReleasePath(p);
 }
 
+TEST(EnginePath, LineAfterCloseOpensAFigureAtTheStart) {
+    KVENG_PATH* p = KvEngCreatePath();
+    KvEngPathMoveTo(p, LTOFX(1), LTOFX(2));
+    KvEngPathLineTo(p, LTOFX(5), LTOFX(2));
+    KvEngPathClose(p);
+    KvEngPathLineTo(p, LTOFX(1), LTOFX(9));
+    std::vector<RECORD> recs = Enumerate(p);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_TRUE(recs[0].flags & PD_CLOSEFIGURE);
+    EXPECT_EQ(recs[1].flags, PD_BEGINSUBPATH | PD_RESETSTYLE | PD_ENDSUBPATH);
+    ASSERT_EQ(recs[1].pts.size(), 2u);
+    EXPECT_EQ(recs[1].pts[0].x, LTOFX(1));
+    EXPECT_EQ(recs[1].pts[0].y, LTOFX(2));
+    KvEngReleasePath(p);
+}
+
+TEST(EnginePath, DefaultChunkReachesEveryNewPath) {
+    KvEngSetDefaultChunk(2);
+    RECTL r = {0, 0, 4, 4};
+    KVENG_CLIP* c = KvEngCreateClip(&r, 1);
+    PATHOBJ* ppo = CLIPOBJ_ppoGetPath(&c->co);
+    std::vector<RECORD> recs = Enumerate((KVENG_PATH*)ppo);
+    ASSERT_EQ(recs.size(), 2u);  // four corners, two a record
+    EXPECT_EQ(recs[1].flags, PD_ENDSUBPATH | PD_CLOSEFIGURE);
+    EngDeletePath(ppo);
+    KvEngReleaseClip(c);
+    KvEngSetDefaultChunk(0);
+}
+
 }  // namespace

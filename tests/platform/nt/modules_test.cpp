@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 
 #include "platform/ledger.h"
@@ -82,19 +84,40 @@ TEST(Modules, LoadAndMapSwitches) {
     EngFreeModule(b);
 }
 
-using ModulesDeathTest = testing::Test;
+sigjmp_buf g_probeJump;
 
-TEST_F(ModulesDeathTest, ByteAfterTheLastFaults) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+void OnProbeFault(int) { siglongjmp(g_probeJump, 1); }
+
+// TRUE when touching the byte (reading it, or writing it back) faults.
+bool Faults(volatile BYTE* p, bool write) {
+    struct sigaction act, oldSegv, oldBus;
+    std::memset(&act, 0, sizeof act);
+    act.sa_handler = OnProbeFault;
+    sigemptyset(&act.sa_mask);
+    sigaction(SIGSEGV, &act, &oldSegv);
+    sigaction(SIGBUS, &act, &oldBus);
+    bool faulted = true;
+    if (sigsetjmp(g_probeJump, 1) == 0) {
+        BYTE v = *p;
+        if (write) *p = v;
+        faulted = false;
+    }
+    sigaction(SIGSEGV, &oldSegv, nullptr);
+    sigaction(SIGBUS, &oldBus, nullptr);
+    return faulted;
+}
+
+TEST(Modules, MappingIsReadOnlyAndEndsAtAGuardPage) {
     ASSERT_TRUE(KvFilesPut(kModule, "abc", 3));
     HANDLE h = EngLoadModule(kModule);
     ASSERT_NE(h, nullptr);
     ULONG size = 0;
-    volatile const BYTE* p = (const BYTE*)EngMapModule(h, &size);
+    volatile BYTE* p = (volatile BYTE*)EngMapModule(h, &size);
     ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(Faults(p + size - 1, false));
     EXPECT_EQ(p[size - 1], 'c');
-    EXPECT_DEATH((void)p[size], "");
-    EXPECT_DEATH(((volatile BYTE*)p)[0] = 'x', "");  // read-only
+    EXPECT_TRUE(Faults(p + size, false));
+    EXPECT_TRUE(Faults(p, true));
     EngFreeModule(h);
 }
 
