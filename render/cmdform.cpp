@@ -1,0 +1,196 @@
+// Command forms and coordinate encoding: model look-ups the emitters share,
+// printable size in dots, the binary number coding, family 5's 1/5080-inch
+// scaling, the terminator, the fast number writer and the graphic-state reset.
+#include "render/cmdform.h"
+
+#include <cstring>
+
+#include "lib/filters.h"
+#include "lib/modeldb.h"
+#include "render/cgs.h"
+#include "render/output.h"
+
+#define BIN_ONE_MAX 126      // largest magnitude (positive side) of a one-byte coordinate
+#define BIN_TWO_MAX 32766    // largest positive two-byte coordinate
+#define MITER_DEFAULT 5.0f   // laLast miter limit after a reset
+
+ULONG ModelRow(const PDEV* pdev)
+{
+    ULONG row = pdev->dm.dmExtra.ModelIndex & 0xFFFF;
+    return row < KV_MODEL_COUNT ? row : 0;
+}
+
+ULONG ModelBinaryClass(const PDEV* pdev) { return DeviceInfo[ModelRow(pdev)].BinaryClass; }
+ULONG ModelPaperFeedClass(const PDEV* pdev) { return DeviceInfo[ModelRow(pdev)].PaperFeedClass; }
+LONG ModelPolygonLimit(const PDEV* pdev) { return DeviceName_Info[ModelRow(pdev)].PolygonLimit; }
+
+BOOL UsesSolidAreaForm(const PDEV* pdev)
+{
+    LONG form = CommandForm(pdev);
+    if (form == CMDFORM_HPGL2) return TRUE;
+    ULONG family = Family(pdev);
+    if (family == 3 || family == 21 || family == 22) return TRUE;
+    if (family == 2) return !(form == CMDFORM_BINARY && ModelBinaryClass(pdev) != 3);
+    return FALSE;
+}
+
+// Extent in 0.1 mm times the resolution / 254, unsigned and truncating, kept in 32 bits.
+static LONG DotsOf(LONG extent01, LONG resolution)
+{
+    uint64_t v = (uint64_t)(uint32_t)extent01 * (uint64_t)(uint32_t)resolution / 254u;
+    return (LONG)(uint32_t)v;
+}
+
+LONG PrintableHeightDots(const PDEV* pdev)
+{
+    return DotsOf(pdev->rclPrintable.bottom - pdev->rclPrintable.top, pdev->lResolution);
+}
+
+LONG PrintableWidthDots(const PDEV* pdev)
+{
+    return DotsOf(pdev->rclPrintable.right - pdev->rclPrintable.left, pdev->lResolution);
+}
+
+LONG GetCoordLength(LONG value, BYTE* scratch)
+{
+    LONG n;
+    if (value == 0) n = 0;
+    else if (value >= -(BIN_ONE_MAX + 1) && value <= BIN_ONE_MAX) n = 1;
+    else if (value >= -(BIN_TWO_MAX + 1) && value <= BIN_TWO_MAX) n = 2;
+    else n = 3;
+    ULONG u = (ULONG)value;
+    for (LONG i = 0; i < n; i++) scratch[i] = (BYTE)(u >> (8 * i));
+    return n;
+}
+
+LONG PutData(LONG value, BYTE* dest, LONG n)
+{
+    if (n < 1) return n;
+    ULONG u = (ULONG)value;
+    for (LONG i = 0; i < n; i++) dest[i] = (BYTE)(n - 1 - i < 4 ? u >> (8 * (n - 1 - i)) : 0);
+    return n;
+}
+
+void ScalingCoord(PDEV* pdev, LONG* values, LONG count)
+{
+    LONG res = pdev->lResolution;
+    if (res <= 0) return;
+    for (LONG i = 0; i < count; i++) {
+        LONG v = values[i];
+        LONG s = v < 0 ? -1 : 1;
+        LONG mag = v < 0 ? (v == INT32_MIN ? INT32_MAX : -v) : v;
+        FLOATOBJ f;
+        FLOATOBJ_SetLong(&f, mag);
+        FLOATOBJ_MulLong(&f, SCALE_5080);
+        FLOATOBJ_DivLong(&f, res);
+        if (v != 0) FLOATOBJ_AddFloat(&f, 0.5f);
+        values[i] = FLOATOBJ_GetLong(&f) * s;
+    }
+}
+
+BOOL ps_term(PDEV* pdev, BOOL double_byte)
+{
+    static const BYTE abDouble[2] = {0x00, ETX};
+    static const BYTE bEtx = ETX;
+    static const BYTE bBin = BIN_TERM;
+    switch (CommandForm(pdev)) {
+    case CMDFORM_BINARY: return pswrite(pdev, &bBin, 1);
+    case CMDFORM_HPGL2: return double_byte ? pswrite(pdev, abDouble, 2) : pswrite(pdev, &bEtx, 1);
+    default: return pswrite(pdev, &bEtx, 1);
+    }
+}
+
+char* PutDecimal(char* pc, LONG v)
+{
+    uint32_t mag = (uint32_t)v;
+    if (v < 0) {
+        *pc++ = '-';
+        mag = 0u - mag;
+    }
+    char tmp[12];
+    int n = 0;
+    do {
+        tmp[n++] = (char)('0' + mag % 10);
+        mag /= 10;
+    } while (mag);
+    while (n) *pc++ = tmp[--n];
+    return pc;
+}
+
+char* PutNumberList(const PDEV* pdev, char* pc, const LONG* values, LONG n)
+{
+    BOOL bHpgl2 = CommandForm(pdev) == CMDFORM_HPGL2;
+    for (LONG i = 0; i < n; i++) {
+        pc = PutDecimal(pc, values[i]);
+        if (!bHpgl2 || i + 1 < n) *pc++ = ',';
+    }
+    return pc;
+}
+
+// The page rotation of the job, first matching rule wins.
+static SHORT sPageRotation(const PDEV* pdev)
+{
+    const DRIVEREXTRA* px = &pdev->dm.dmExtra;
+    ULONG family = px->DeviceFamily;
+    LONG rotate = px->Rotate;
+    BOOL landscape = pdev->dm.dmPublic.dmOrientation == DMORIENT_LANDSCAPE;
+    LONG base;
+    switch (family) {
+    case 7:
+    case 10:
+    case 16:
+        base = IsNotRotatePaperSize(&pdev->dm) ? 90 : 0;
+        break;
+    case 4:
+    case 9:
+    case 14:
+    case 15:
+    case 19:
+    case 20:
+        return (SHORT)rotate;
+    case 2:
+    case 3:
+    case 21:
+    case 22:
+        if (px->OptionFlags & OF_LongPlot) return (SHORT)(landscape ? 0 : 90);
+        return (SHORT)rotate;
+    default:
+        if (family == 1 || (px->OptionFlags & OF_Flat) || px->PaperSource == SOURCE_ROLL) {
+            base = landscape ? 0 : 90;
+        } else if (rotate == 90 || rotate == 270) {
+            base = landscape ? 270 : 0;
+        } else {
+            base = landscape ? 0 : 90;
+        }
+        break;
+    }
+    LONG angle = base + rotate;
+    if (angle >= 360) angle -= 360;
+    return (SHORT)angle;
+}
+
+void init_cgs(PDEV* pdev)
+{
+    CGS* pcgs = &pdev->cgs;
+    std::memset(pcgs, 0, sizeof *pcgs);
+    pcgs->laLast.fl = LA_GEOMETRIC;
+    pcgs->laLast.eMiterLimit = MITER_DEFAULT;
+    pcgs->laLast.cstyle = CGS_STYLE_NONE;
+    for (int i = 0; i < CGS_PEN_CACHE; i++) {
+        pcgs->awSpeed[i] = CGS_NO_VALUE16;
+        pcgs->awForce[i] = CGS_NO_VALUE16;
+        pcgs->awQuality[i] = CGS_NO_VALUE16;
+    }
+    pcgs->ulBkColor = CGS_NO_COLOR;
+    pcgs->ulPatColor = CGS_NO_COLOR;
+    pcgs->ulPatBkColor = CGS_NO_COLOR;
+    pcgs->ptlCur.x = pcgs->ptlCur.y = CGS_UNKNOWN_POS;
+    std::memset(pcgs->abPattern, 0xFF, sizeof pcgs->abPattern);
+    pcgs->sRotation = sPageRotation(pdev);
+    pcgs->lDevHeight = PrintableHeightDots(pdev);
+    pcgs->lEndCode = CGS_LA_CODE_RESET;
+    pcgs->lJoinCode = CGS_LA_CODE_RESET;
+    pcgs->lLineType = CGS_STYLE_NONE;
+    pcgs->ls.ptlLast.x = pcgs->ls.ptlLast.y = CGS_UNKNOWN_POS;
+    pcgs->lo.ptlLast.x = pcgs->lo.ptlLast.y = CGS_OUTLINE_NO_POINT;
+}

@@ -1,0 +1,76 @@
+// What every command emitter shares: the command form of the job, surface to
+// device coordinates, the number coding of the native binary form, the
+// 1/5080-inch scaling of family 5, the command terminator and a fast writer
+// of decimal number lists for the hot drawing paths.
+#pragma once
+#include "lib/devmode.h"
+#include "platform/nt/windef.h"
+#include "render/pdev.h"
+
+// Command forms.
+#define CMDFORM_TEXT 0    // native plotter language
+#define CMDFORM_BINARY 1  // native binary form
+#define CMDFORM_HPGL2 2   // HP-GL/2
+
+#define ETX 0x03            // text terminator of the text forms
+#define BIN_TERM 0x80       // terminator of the native binary form
+#define BIN_COORD_MAX 3     // bytes of the longest binary coordinate
+#define SCALE_5080 5080     // family 5 counts in 1/5080 inch
+#define NUMLINE_MAX 64      // room for a command word and four numbers
+
+// The form every emitter writes: Binary first, then HPGL2, else native text.
+inline LONG CommandForm(const PDEV* pdev)
+{
+    ULONG fl = pdev->dm.dmExtra.OptionFlags;
+    if (fl & OF_Binary) return CMDFORM_BINARY;
+    if (fl & OF_HPGL2) return CMDFORM_HPGL2;
+    return CMDFORM_TEXT;
+}
+
+inline ULONG Family(const PDEV* pdev) { return pdev->dm.dmExtra.DeviceFamily; }
+inline ULONG Flags(const PDEV* pdev) { return pdev->dm.dmExtra.OptionFlags; }
+inline BOOL IsPenless(ULONG family) { return family == 2 || family == 3 || family == 21 || family == 22; }
+inline BOOL IsPrintCut(ULONG family) { return family == 19 || family == 20; }
+
+// TRUE when areas go out as polygons with a fill command (HP-GL/2; families 3,
+// 21, 22; family 2 unless it writes the binary form with a BinaryClass other
+// than 3); FALSE for the native hatch-fill command with bare vertices.
+BOOL UsesSolidAreaForm(const PDEV* pdev);
+
+// The model row of the job (0 when the index is out of the table).
+ULONG ModelRow(const PDEV* pdev);
+// The model's BinaryClass, PaperFeedClass and PolygonLimit.
+ULONG ModelBinaryClass(const PDEV* pdev);
+ULONG ModelPaperFeedClass(const PDEV* pdev);
+LONG ModelPolygonLimit(const PDEV* pdev);
+
+// Printable height in dots: height of rclPrintable (0.1 mm) x resolution / 254.
+LONG PrintableHeightDots(const PDEV* pdev);
+// Printable width in dots.
+LONG PrintableWidthDots(const PDEV* pdev);
+
+// Device coordinates (x, H - y) of a surface point; the binary form also scales by RasterScale / 100.
+inline void DeviceCoord(const PDEV* pdev, LONG x, LONG y, LONG* px, LONG* py)
+{
+    *px = x;
+    *py = pdev->cgs.lDevHeight - y;
+}
+// Multiplies by the coordinate scale percentage and divides by 100, truncating.
+inline LONG BinaryScale(const PDEV* pdev, LONG v)
+{
+    return (LONG)((int64_t)v * pdev->RasterScale / 100);
+}
+
+// Byte count (0-3) of a binary move/draw coordinate; the low bytes go to scratch, least significant first.
+LONG GetCoordLength(LONG value, BYTE* scratch);
+// Stores the low n bytes of value big-endian at dest; returns n.
+LONG PutData(LONG value, BYTE* dest, LONG n);
+// Converts count values in place from dots to 1/5080 inch, rounding half away from zero.
+void ScalingCoord(PDEV* pdev, LONG* values, LONG count);
+// Writes the terminator of the job's form; double_byte asks HP-GL/2 for NUL ETX.
+BOOL ps_term(PDEV* pdev, BOOL double_byte);
+
+// Appends v in decimal at pc; returns the new end.
+char* PutDecimal(char* pc, LONG v);
+// Appends n values with the number-list comma rule of the form; returns the new end.
+char* PutNumberList(const PDEV* pdev, char* pc, const LONG* values, LONG n);

@@ -1,0 +1,33 @@
+// The output channel of the rendering driver: every byte of a job goes through
+// the 4096-byte buffer of the PDEV to the spooler (EngWritePrinter), and the
+// number writers format command operands into it. A failed or short spooler
+// write sets the sticky FS_OUTPUTFAILED bit, after which nothing more is written.
+#pragma once
+#include "platform/nt/windef.h"
+
+struct PDEV;
+
+#define PS_LINE_SIZE 256     // one psprintf line
+#define PS_NUMLIST_SIZE 260  // one number list of psputint / psputfix01 / psputfix001
+#define PS_NUMLIST_MAX 21    // values per number-list call that fit that line
+#define PS_DIRECT_MIN 1024   // overflowing writes go straight out while more than this remains
+
+// Empties the buffer without writing what it holds.
+void psinitbuf(PDEV* pdev);
+// Appends bytes to the job; FALSE once output has failed.
+BOOL pswrite(PDEV* pdev, const void* pv, ULONG cb);
+// Writes the held bytes to the spooler; TRUE when nothing was held or output already failed.
+BOOL psflush(PDEV* pdev);
+// Formats one line (at most PS_LINE_SIZE - 1 characters) and writes it; bytes written or -1.
+LONG psprintf(PDEV* pdev, const char* format, ...);
+// Writes a zero-terminated string without its terminator.
+BOOL psputs(PDEV* pdev, const char* psz);
+// Writes n integers in decimal, each followed by a comma except the last in HP-GL/2.
+BOOL psputint(PDEV* pdev, LONG n, ...);
+// Writes n values given in tenths with at most one decimal.
+BOOL psputfix01(PDEV* pdev, LONG n, ...);
+// Writes n values given in hundredths with at most two decimals.
+BOOL psputfix001(PDEV* pdev, LONG n, ...);
+
+// The fraction texts of the number writers: "" and ".01" ... ".99", trailing zero dropped.
+extern const char* const Fracs[100];

@@ -1,0 +1,89 @@
+// Helpers of the rendering-driver tests.
+#include "tests/render/render_support.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "lib/modeldb.h"
+#include "lib/printerprops.h"
+#include "platform/nt/files.h"
+#include "platform/nt/spooler.h"
+#include "platform/nt/sync.h"
+#include "render/driver.h"
+#include "render/entries.h"
+#include "render/output.h"
+
+static const char16_t kUnitPrinter[] = u"Unit Printer";
+
+TestPdev MakeTestPdev(ULONG optionFlags)
+{
+    TestPdev t{};
+    KvSpoolerAddPrinter(kUnitPrinter, u"KVRD");
+    OpenPrinterW((LPWSTR)kUnitPrinter, &t.hPrinter, nullptr);
+    t.pdev = (PDEV*)std::calloc(1, sizeof(PDEV));
+    t.pdev->dwSignature = t.pdev->dwSignatureEnd = PDEV_SIGNATURE;
+    t.pdev->hPrinter = t.hPrinter;
+    t.pdev->dm.dmPublic.dmSize = sizeof(DEVMODEW);
+    t.pdev->dm.dmExtra.OptionFlags = optionFlags;
+    psinitbuf(t.pdev);
+    return t;
+}
+
+void FreeTestPdev(TestPdev& t)
+{
+    std::free(t.pdev);
+    t.pdev = nullptr;
+    if (t.hPrinter) ClosePrinter(t.hPrinter);
+    t.hPrinter = nullptr;
+}
+
+std::string SinkBytes(const char16_t* printer)
+{
+    LONG n = KvSpoolerSinkGet(printer, nullptr, 0);
+    if (n <= 0) return std::string();
+    std::string s((size_t)n, '\0');
+    KvSpoolerSinkGet(printer, s.data(), s.size());
+    return s;
+}
+
+std::u16string ModelName(int row)
+{
+    return std::u16string(DeviceName_Info[row].ModelName);
+}
+
+BOOL SetupPrinter(TestPrinter& tp, const char16_t* model)
+{
+    tp.name = model;
+    tp.hPrinter = nullptr;
+    KvEngDeviceInit(&tp.dev);
+    static const char kDriverImage[] = "KVRD driver image";
+    static const char kDataFile[] = "KVRD data file";
+    if (!KvFilesPut(KV_DRIVER_VERSION_DIRECTORY u"\\KVRD.DLL", kDriverImage, sizeof kDriverImage)) return FALSE;
+    if (!KvFilesPut(KV_DRIVER_VERSION_DIRECTORY u"\\KVRD.PPD", kDataFile, sizeof kDataFile)) return FALSE;
+    if (!KvSpoolerAddPrinter(tp.name.c_str(), u"KVRD")) return FALSE;
+    if (!OpenPrinterW((LPWSTR)tp.name.c_str(), &tp.hPrinter, nullptr)) return FALSE;
+    return KvSpoolerBindDevice((HDEV)&tp.dev, tp.name.c_str());
+}
+
+BOOL EnableAll(TestPrinter& tp, DEVMODEW* pdm)
+{
+    return KvEngEnableDriver(&tp.dev, DrvEnableDriver) &&
+           KvEngEnablePDEV(&tp.dev, pdm, (LPWSTR)tp.name.c_str(), tp.hPrinter) && KvEngCompletePDEV(&tp.dev) &&
+           KvEngEnableSurface(&tp.dev);
+}
+
+void TeardownPrinter(TestPrinter& tp)
+{
+    if (tp.dev.hsurf) KvEngDisableSurface(&tp.dev);
+    if (tp.dev.dhpdev) KvEngDisablePDEV(&tp.dev);
+    KvEngDeviceFree(&tp.dev);
+    if (tp.hPrinter) ClosePrinter(tp.hPrinter);
+    tp.hPrinter = nullptr;
+}
+
+void ReleaseDriverGlobals()
+{
+    // The ledger reset between tests may already have deleted it.
+    if (hPpdSemaphore && KvSemDepth(hPpdSemaphore) >= 0) EngDeleteSemaphore(hPpdSemaphore);
+    hPpdSemaphore = nullptr;
+}

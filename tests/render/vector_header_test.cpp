@@ -1,0 +1,221 @@
+// Job and page headers: the per-page and per-job parts of the %P lines, the
+// maker's copy setting, the print-and-cut PJL and qm blocks, the binary page
+// command with copies, turned and long-plot native pages, the marker dot, the
+// PJL line grammar of every PJL family, and the caches a later page forgets.
+#include <cstring>
+
+#include "render/header.h"
+#include "render/pens.h"
+#include "tests/render/vector_fixture.h"
+
+namespace {
+
+class HeaderTest : public VecTest {
+protected:
+    // A job of n pages, each with one stroke.
+    std::string Pages(int n)
+    {
+        DrvStartDoc(&so, nullptr, 1);
+        for (int i = 0; i < n; i++) {
+            DrvStartPage(&so);
+            Stroke(Path({{100, 200}, {300, 400}}));
+            DrvSendPage(&so);
+        }
+        DrvEndDoc(&so, 0);
+        return Out();
+    }
+    std::string Header()
+    {
+        bOutputHeader(pdev);
+        return Out();
+    }
+};
+
+size_t Count(const std::string& s, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) n++;
+    return n;
+}
+
+TEST_F(HeaderTest, PlotDataStartOncePerJobOtherSettingLinesEveryPage)
+{
+    VecSpec s;
+    s.row = 59;
+    Setup(s);
+    std::string out = Pages(2);
+    EXPECT_EQ(Count(out, "%PSET PLOT DATA=START\x03"), 1u);
+    EXPECT_EQ(Count(out, "%PSET PLOT MODE=FINE\x03"), 2u);
+    EXPECT_EQ(Count(out, "%PSET PRINT AREA=NORMAL\x03"), 2u);
+    EXPECT_EQ(Count(out, "%PSET CUT TYPE=OFF\x03"), 2u);
+    EXPECT_EQ(Count(out, "%PSET PLOT DATA=END\x03"), 1u);
+    // The paper feed and source of the first header only.
+    EXPECT_EQ(Count(out, "F0,\x03NP"), 1u);
+}
+
+TEST_F(HeaderTest, MakerCopySettingIsCopiesLessOne)
+{
+    VecSpec s;
+    s.row = 1;
+    s.copies = 2;
+    Setup(s);
+    EXPECT_NE(Header().find("qm,5698,198,1;"), std::string::npos);
+}
+
+TEST_F(HeaderTest, Family19PrintPart)
+{
+    VecSpec s;
+    s.row = 53;
+    Setup(s);
+    DRIVEREXTRA* px = &pdev->dm.dmExtra;
+    px->OutputMode = 1;
+    px->PrintQuality = 2;
+    px->RegistrationMark = 1;
+    pdev->RasterDpi = 600;
+    pdev->PlotModePass = 4;
+    pdev->PlotModeDirection = 1;
+    std::memcpy(pdev->PlotModeName, "FINE\0\0\0", 8);
+    pdev->PlotModeValue = 5;
+    std::string h = Header();
+    const std::string block =
+        "\x1B%-12345X@PJL SET PandC MODE = PRINT\n@PJL SET PLOT MODE = ENHANCED,600,4,UNI,FINE,5\n"
+        "@PJL SET SAVE MEDIA = OFF\n@PJL SET EXPAND_SPACE = NORMAL\n@PJL SET DRYING TIME = OFF\n"
+        "@PJL SET FEED MODE = OFF\n@PJL SET REGISTRATION MARK = 297,210\n\x1B%0BBP4,1INPS";
+    EXPECT_BYTES(h.substr(0, block.size()), block);
+    KvSpoolerSinkClear(UnitPrinter());
+
+    // Quality 4 has no plot-mode line; a control byte ends the mode name.
+    px->PrintQuality = 4;
+    EXPECT_EQ(Header().find("PLOT MODE"), std::string::npos);
+    KvSpoolerSinkClear(UnitPrinter());
+    px->PrintQuality = 1;
+    std::memcpy(pdev->PlotModeName, "FI\nNE\0\0", 8);
+    EXPECT_NE(Header().find("@PJL SET PLOT MODE = NORMAL,600,4,UNI,FI,5\n"), std::string::npos);
+}
+
+TEST_F(HeaderTest, Family20CutPart)
+{
+    VecSpec s;
+    s.row = 56;
+    Setup(s);
+    pdev->dm.dmExtra.OutputMode = 2;
+    pdev->dm.dmExtra.CutUser = 3;
+    std::string h = Header();
+    EXPECT_NE(h.find("qm,5698,2000,1;qm,5698,13,0;qm,5698,2001,3;qm,5698,2002,0;qm,5698,16,0;qm,5698,24,0;BPINPS;"),
+              std::string::npos)
+        << Show(h);
+}
+
+TEST_F(HeaderTest, BinaryPageWithCopies)
+{
+    VecSpec s;
+    s.row = 19;
+    s.copies = 3;
+    s.orientation = 1;
+    s.w10 = 2100;
+    s.h10 = 2970;
+    Setup(s);
+    // Feed, copies 3, page layout (Fix 1) of 2100 x 2970 and the move to the origin, then the window.
+    EXPECT_BYTES(Header(), std::string("\x0D\x00\x0C\x03\x0B\x00\x00\x01\x01\x00\x08\x34\x00\x0B\x9A\x40"
+                                       "\x09\x00\x00\x00\x00\x00\x00\x0A\x00\x08\x34\x00\x0B\x9A",
+                                       30));
+}
+
+TEST_F(HeaderTest, TurnedAndLongPlotNativePages)
+{
+    VecSpec s;
+    s.orientation = 1;  // portrait, rotation 0: the page is turned by 90
+    Setup(s);
+    pdev->dm.dmExtra.PaperSource = 258;
+    Reinit();
+    ASSERT_EQ(pdev->cgs.sRotation, 90);
+    EXPECT_BYTES(Header(), "A,$60,H,L0,&100,100,100,/0,0,900,^2100,0,\\-2100,0,Z0,2970,");
+    EXPECT_EQ(pdev->cgs.lPlotStep, 2100);
+    EXPECT_EQ(pdev->cgs.lPlotOffset, 4200);
+
+    s.orientation = 2;
+    s.flagsSet = OF_LongPlot;
+    Setup(s);
+    std::string out = Pages(3);
+    // First page: rotation 0 with the origin; later pages continue by one page width each.
+    EXPECT_EQ(out.find("A,$60,H,L0,&100,100,100,/0,0,0,^0,0,\\0,0,Z2970,2100,"), 0u) << Show(out);
+    EXPECT_NE(out.find("\x03^2970,0,"), std::string::npos);
+    EXPECT_NE(out.find("\x03^5940,0,"), std::string::npos);
+    EXPECT_EQ(Count(out, "A,$60"), 1u);
+    EXPECT_NE(out.find("^0,0,/0,0,0,&1,1,1,J0,H,"), std::string::npos);
+}
+
+TEST_F(HeaderTest, MarkerDotOfFamily10WithFeed)
+{
+    VecSpec s;
+    s.row = 41;
+    s.flagsSet = OF_Feed;
+    Setup(s);
+    std::string h = Header();
+    const std::string tail = "MC0;TR0;FT;LA1,4,2,4;PW0.08,1;PC1,254,254,254;SP1;PU2970,0;PD2970,0;";
+    ASSERT_GE(h.size(), tail.size());
+    EXPECT_BYTES(h.substr(h.size() - tail.size()), tail);
+    // The caches are forgotten after the dot: the first stroke selects its pen again.
+    EXPECT_EQ(pdev->cgs.lWidthSent, 0);
+}
+
+TEST_F(HeaderTest, PjlBlocksAreLinesEndingInLineFeed)
+{
+    for (int row : {33, 41, 44, 45, 53}) {
+        SCOPED_TRACE(row);
+        VecSpec s;
+        s.row = row;
+        Setup(s);
+        std::string out = Pages(1);
+        bool f19 = DeviceInfo[row].DeviceFamily == 19;
+        size_t blocks = 0;
+        for (size_t i = out.find("\x1B%-12345X"); i != std::string::npos; i = out.find("\x1B%-12345X", i + 1)) {
+            blocks++;
+            size_t p = i + 9;
+            size_t end = out.find("\x1B%0B", p);
+            if (end == std::string::npos) end = out.size();
+            while (p < end) {
+                if (out.compare(p, 3, "PG;") == 0) {
+                    p += 3;
+                    continue;
+                }
+                if (out.compare(p, 9, "\x1B%-12345X") == 0) {  // family 15: a second UEL after the print mode
+                    p += 9;
+                    continue;
+                }
+                size_t lf = out.find('\n', p);
+                ASSERT_NE(lf, std::string::npos);
+                ASSERT_LT(lf, end + 1);
+                std::string line = out.substr(p, lf - p);
+                EXPECT_EQ(line.rfind("@PJL ", 0), 0u) << line;
+                for (char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
+                if (line.find('=') != std::string::npos)
+                    EXPECT_EQ(line.find(" = ") != std::string::npos, f19) << line;
+                p = lf + 1;
+            }
+        }
+        EXPECT_GE(blocks, 1u);
+    }
+}
+
+TEST_F(HeaderTest, LaterPageForgetsPenAndTextState)
+{
+    VecSpec s;
+    s.row = 1;
+    Setup(s);
+    pdev->flState |= FS_HEADERSENT;
+    pdev->cgs.lDirection = 900;
+    Header();
+    EXPECT_NE(pdev->cgs.lDirection, 900);
+    EXPECT_NE(pdev->cgs.lDirection, 0);
+    KvSpoolerSinkClear(UnitPrinter());
+    // Black at width 0 right after a header still defines and selects pen 1.
+    pdev->dm.dmExtra.PenCount = 0;
+    ULONG black = 0;
+    ps_setrgbcolor(pdev, &black);
+    pdev->cgs.lWidth = 0;
+    ps_setnewpen(pdev);
+    EXPECT_BYTES(Out(), "PC1,0,0,0;SP1;");
+}
+
+}  // namespace

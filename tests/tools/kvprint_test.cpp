@@ -1,0 +1,166 @@
+// The kvprint host: the model list, the sample job for every model, job-file
+// and command-line errors with their exit status, and raw bytes reaching the
+// output file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kSamples = std::string(KV_TEST_DATA) + "/../../samples";
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class KvprintTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kvprint_test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    // Runs kvprint with the arguments (already quoted as needed).
+    Result Run(const std::string& args)
+    {
+        std::string cmd = "KVRD_MODULE='" KVRD_MODULE "' '" KVPRINT_EXE "' " + args + " >'" + dir + "/stdout' 2>'" +
+                          dir + "/stderr'";
+        int rc = std::system(cmd.c_str());
+        return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(dir + "/stdout"), ReadFile(dir + "/stderr")};
+    }
+    std::string Job(const std::string& text)
+    {
+        std::string path = dir + "/job.txt";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string dir;
+};
+
+std::vector<std::string> Lines(const std::string& s)
+{
+    std::vector<std::string> v;
+    std::istringstream in(s);
+    std::string l;
+    while (std::getline(in, l)) v.push_back(l);
+    return v;
+}
+
+TEST_F(KvprintTest, ListsTheModelsInOrder)
+{
+    Result r = Run("--list-models");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names = Lines(r.out);
+    ASSERT_EQ(names.size(), 62u);
+    EXPECT_EQ(names[0], "Korvanta Plotter");
+}
+
+TEST_F(KvprintTest, PlaysTheSamplesForEveryModel)
+{
+    std::vector<std::string> names = Lines(Run("--list-models").out);
+    ASSERT_EQ(names.size(), 62u);
+    std::vector<std::string> jobs;
+    for (const auto& e : std::filesystem::directory_iterator(kSamples))
+        if (e.path().extension() == ".job") jobs.push_back(e.path().string());
+    ASSERT_FALSE(jobs.empty());
+    for (const std::string& job : jobs) {
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name + " " + job);
+            Result r = Run("--model '" + name + "' -o '" + dir + "/out.plt' '" + job + "'");
+            EXPECT_EQ(r.status, 0) << r.err;
+            if (job.size() < 10 || job.substr(job.size() - 10) != "sample.job") continue;
+            // The main sample ends with raw bytes for the device, after which the driver adds nothing.
+            std::string stream = ReadFile(dir + "/out.plt");
+            std::string raw = "\x1B.(;comment: raw bytes\n";
+            ASSERT_GE(stream.size(), raw.size());
+            EXPECT_EQ(stream.substr(stream.size() - raw.size()), raw);
+        }
+    }
+}
+
+TEST_F(KvprintTest, SettingsAndOutputToStdout)
+{
+    std::string job = Job("passthrough ABC\\x00\\xFFdef\\\\\n");
+    Result r = Run("--set orientation=portrait --set copies=3 --set 'paper=262' '" + job + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("ABC\0\xFF" "def\\", 9));
+}
+
+TEST_F(KvprintTest, BadJobLinesGiveTheirLineNumber)
+{
+    struct Case {
+        std::string text;
+        int line;
+        const char* expected;
+    } cases[] = {
+        {"move 1 2\nline 3\n", 2, "line X Y"},
+        {"# comment\n\npen 0 0 300\n", 3, "pen R G B"},
+        {"line 1 2\n", 1, "move X Y to start a figure"},
+        {"move 0 0\nstroke\nclose\n", 3, "move X Y to start a figure"},
+        {"brush hatch 6 0 0 0\n", 1, "brush none"},
+        {"style wavy\n", 1, "style solid"},
+        {"clip 1 2 3 4\n", 1, "clip rect"},
+        {"move 0 0\nfill evenodd\n", 2, "fill [winding]"},
+        {"passthrough \\x4\n", 1, "passthrough TEXT"},
+        {"circle 1 2 3\n", 1, "a command"},
+        {"copies -1\n", 1, "copies N"},
+        {"move 99999999999 0\n", 1, "move X Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string job = Job(c.text);
+        Result r = Run("-o '" + dir + "/out.plt' '" + job + "'");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(job + ":" + std::to_string(c.line) + ": expected " + c.expected), std::string::npos)
+            << r.err;
+    }
+}
+
+TEST_F(KvprintTest, CommandLineErrors)
+{
+    std::string job = Job("page\n");
+    struct Case {
+        std::string args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"--model 'Korvanta Plotterr' '" + job + "'", 2, "Korvanta Plotter"},
+        {"--set colour=red '" + job + "'", 2, "--set knows"},
+        {"--set orientation=sideways '" + job + "'", 2, "orientation"},
+        {"--set 'paper=No Such Form' '" + job + "'", 2, "paper"},
+        {"", 2, "no job file"},
+        {"--bogus '" + job + "'", 2, "unknown option"},
+        {"'" + dir + "/missing.job'", 2, "cannot be read"},
+        {"--driver /nonexistent/KVRD.so '" + job + "'", 1, "cannot load the driver"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // An unknown model lists the nearest names.
+    Result r = Run("--model 'korvanta plotter x' '" + job + "'");
+    EXPECT_NE(r.err.find("nearest names"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The job file: one command a line, "#" begins a comment, numbers are
+// integers. Each line is checked here so that a bad job is refused before
+// the driver sees any of it.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "tools/kvprint/kvprint.h"
+
+namespace {
+
+struct LineReader {
+    const char* path;
+    int line;
+    std::string* err;
+    // Records an error "FILE:LINE: expected what"; always FALSE.
+    BOOL Expected(const std::string& what)
+    {
+        *err = std::string(path) + ":" + std::to_string(line) + ": expected " + what;
+        return FALSE;
+    }
+};
+
+// Splits the words of a line, stopping at a comment.
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    std::string w;
+    while (in >> w) {
+        if (w[0] == '#') break;
+        words.push_back(w);
+    }
+    return words;
+}
+
+// One integer word within [lo, hi].
+BOOL ParseNumber(const std::string& w, long lo, long hi, long* pv)
+{
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(w.c_str(), &end, 10);
+    if (errno || end == w.c_str() || *end || v < lo || v > hi) return FALSE;
+    *pv = v;
+    return TRUE;
+}
+
+// count numbers from words[first], each within [lo, hi].
+BOOL Numbers(const std::vector<std::string>& words, size_t first, size_t count, long lo, long hi,
+             std::vector<long>* pargs)
+{
+    if (words.size() != first + count) return FALSE;
+    for (size_t i = first; i < words.size(); i++) {
+        long v;
+        if (!ParseNumber(words[i], lo, hi, &v)) return FALSE;
+        pargs->push_back(v);
+    }
+    return TRUE;
+}
+
+// The hexadecimal value of one digit, or -1.
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of a passthrough text with its \xHH escapes (and \\ for a backslash).
+BOOL PassthroughBytes(const std::string& text, std::string* pbytes)
+{
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '\\') {
+            pbytes->push_back(text[i]);
+        } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+            pbytes->push_back('\\');
+            i++;
+        } else if (i + 3 < text.size() && text[i + 1] == 'x' && HexDigit(text[i + 2]) >= 0 &&
+                   HexDigit(text[i + 3]) >= 0) {
+            pbytes->push_back((char)(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3])));
+            i += 3;
+        } else {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+const long kCoord = KVPRINT_COORD_MAX;
+
+// Parses one command line into cmd; FALSE with the error set.
+BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand* pcmd)
+{
+    std::vector<std::string> w = Words(text);
+    *pempty = w.empty();
+    if (w.empty()) return TRUE;
+    JobCommand& c = *pcmd;
+    c.line = r.line;
+    c.winding = FALSE;
+    const std::string& k = w[0];
+    if (k == "page") {
+        c.op = OP_PAGE;
+        return w.size() == 1 || r.Expected("nothing after page");
+    }
+    if (k == "pen") {
+        c.op = OP_PEN;
+        if (w.size() == 4 && Numbers(w, 1, 3, 0, 255, &c.args)) return TRUE;
+        c.args.clear();
+        if (w.size() == 5) {
+            std::vector<std::string> rgb(w.begin(), w.begin() + 4);
+            long width;
+            if (Numbers(rgb, 1, 3, 0, 255, &c.args) && ParseNumber(w[4], 0, kCoord, &width)) {
+                c.args.push_back(width);
+                return TRUE;
+            }
+        }
+        return r.Expected("pen R G B [WIDTH] with colours 0-255 and a width of 0 or more dots");
+    }
+    if (k == "style") {
+        static const char* const styles[] = {"solid", "dash", "dot", "dashdot", "dashdotdot"};
+        c.op = OP_STYLE;
+        for (long i = 0; i < 5; i++) {
+            if (w.size() == 2 && w[1] == styles[i]) {
+                c.args.push_back(i);
+                return TRUE;
+            }
+        }
+        return r.Expected("style solid|dash|dot|dashdot|dashdotdot");
+    }
+    if (k == "brush") {
+        if (w.size() == 2 && w[1] == "none") {
+            c.op = OP_BRUSH_NONE;
+            return TRUE;
+        }
+        if (w.size() == 5 && w[1] == "solid" && Numbers(w, 2, 3, 0, 255, &c.args)) {
+            c.op = OP_BRUSH_SOLID;
+            return TRUE;
+        }
+        c.args.clear();
+        long n;
+        if (w.size() == 6 && w[1] == "hatch" && ParseNumber(w[2], 0, 5, &n)) {
+            std::vector<std::string> rgb(w.begin() + 2, w.end());
+            if (Numbers(rgb, 1, 3, 0, 255, &c.args)) {
+                c.op = OP_BRUSH_HATCH;
+                c.args.insert(c.args.begin(), n);
+                return TRUE;
+            }
+        }
+        return r.Expected("brush none, brush solid R G B or brush hatch N R G B (N 0-5, colours 0-255)");
+    }
+    if (k == "move") {
+        c.op = OP_MOVE;
+        return Numbers(w, 1, 2, -kCoord, kCoord, &c.args) || r.Expected("move X Y");
+    }
+    if (k == "line") {
+        c.op = OP_LINE;
+        if (w.size() >= 3 && (w.size() - 1) % 2 == 0 && Numbers(w, 1, w.size() - 1, -kCoord, kCoord, &c.args))
+            return TRUE;
+        return r.Expected("line X Y [X Y ...]");
+    }
+    if (k == "bezier") {
+        c.op = OP_BEZIER;
+        return Numbers(w, 1, 6, -kCoord, kCoord, &c.args) || r.Expected("bezier X1 Y1 X2 Y2 X3 Y3");
+    }
+    if (k == "close") {
+        c.op = OP_CLOSE;
+        return w.size() == 1 || r.Expected("nothing after close");
+    }
+    if (k == "stroke") {
+        c.op = OP_STROKE;
+        return w.size() == 1 || r.Expected("nothing after stroke");
+    }
+    if (k == "fill" || k == "strokefill") {
+        c.op = k == "fill" ? OP_FILL : OP_STROKEFILL;
+        if (w.size() == 2 && w[1] == "winding") c.winding = TRUE;
+        return w.size() == 1 || c.winding || r.Expected(k + " [winding]");
+    }
+    if (k == "rect") {
+        c.op = OP_RECT;
+        return Numbers(w, 1, 4, -kCoord, kCoord, &c.args) || r.Expected("rect X0 Y0 X1 Y1");
+    }
+    if (k == "clip") {
+        if (w.size() == 2 && w[1] == "none") {
+            c.op = OP_CLIP_NONE;
+            return TRUE;
+        }
+        c.op = OP_CLIP_RECT;
+        if (w.size() == 6 && w[1] == "rect" && Numbers(w, 2, 4, -kCoord, kCoord, &c.args)) return TRUE;
+        return r.Expected("clip rect X0 Y0 X1 Y1 or clip none");
+    }
+    if (k == "copies") {
+        c.op = OP_COPIES;
+        return Numbers(w, 1, 1, 0, 0x7FFFFFFF, &c.args) || r.Expected("copies N with N of 0 or more");
+    }
+    if (k == "passthrough") {
+        c.op = OP_PASSTHROUGH;
+        size_t at = text.find("passthrough") + std::strlen("passthrough");
+        std::string rest = at < text.size() ? text.substr(at + 1) : std::string();
+        if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+        if (at >= text.size() || !PassthroughBytes(rest, &c.bytes) || c.bytes.size() > KVPRINT_PASSTHROUGH_MAX)
+            return r.Expected("passthrough TEXT (at most 65535 bytes, \\xHH escapes)");
+        return TRUE;
+    }
+    return r.Expected("a command (page, pen, style, brush, move, line, bezier, close, stroke, fill, strokefill, "
+                      "rect, clip, copies, passthrough), not \"" + k + "\"");
+}
+
+}  // namespace
+
+BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* err)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *err = std::string(path) + ": cannot be read";
+        return FALSE;
+    }
+    LineReader r{path, 0, err};
+    BOOL figure = FALSE;  // a figure is open for line, bezier and close
+    std::string text;
+    while (std::getline(in, text)) {
+        r.line++;
+        JobCommand c{};
+        BOOL empty = FALSE;
+        if (!ParseLine(r, text, &empty, &c)) return FALSE;
+        if (empty) continue;
+        switch (c.op) {
+        case OP_MOVE:
+            figure = TRUE;
+            break;
+        case OP_LINE:
+        case OP_BEZIER:
+        case OP_CLOSE:
+            if (!figure) return r.Expected("move X Y to start a figure before this command");
+            break;
+        case OP_STROKE:
+        case OP_FILL:
+        case OP_STROKEFILL:
+            figure = FALSE;
+            break;
+        default:
+            break;
+        }
+        pcmds->push_back(c);
+    }
+    return TRUE;
+}

@@ -1,0 +1,65 @@
+// kvprint: the application, graphics engine and spooler in one. It installs a
+// printer for a model in a sandbox, loads the rendering driver, plays a job
+// file of drawing commands through the driver's function table and writes
+// what the spooler received. Shared declarations of its files.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lib/devmode.h"
+#include "platform/nt/engine_job.h"
+
+#define KVPRINT_EXIT_OK 0
+#define KVPRINT_EXIT_DRIVER 1  // the driver refused or failed the job
+#define KVPRINT_EXIT_USAGE 2   // bad command line or job file
+
+#define KVPRINT_DEFAULT_MODEL u"Korvanta Plotter"
+#define KVPRINT_COORD_MAX 0x07FFFFFF  // largest coordinate that fits 28.4 fixed point
+#define KVPRINT_PASSTHROUGH_MAX 0xFFFF
+#define KVPRINT_NEAREST_NAMES 5
+
+// ---- job file ----
+enum JobOp {
+    OP_PAGE, OP_PEN, OP_STYLE, OP_BRUSH_NONE, OP_BRUSH_SOLID, OP_BRUSH_HATCH, OP_MOVE, OP_LINE, OP_BEZIER,
+    OP_CLOSE, OP_STROKE, OP_FILL, OP_STROKEFILL, OP_RECT, OP_CLIP_RECT, OP_CLIP_NONE, OP_COPIES, OP_PASSTHROUGH
+};
+
+struct JobCommand {
+    JobOp op;
+    int line;                // line number in the job file
+    std::vector<long> args;  // numbers in the order written
+    BOOL winding;            // fill and strokefill
+    std::string bytes;       // passthrough
+};
+
+// Reads a job file; on an error writes "FILE:LINE: expected ..." to err and returns FALSE.
+BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* err);
+
+// ---- models ----
+// Number of models and the name of one, in model-list order.
+int ModelCount();
+std::u16string ModelNameAt(int i);
+// The row of a model name (case-insensitive), or -1.
+int FindModel(const std::u16string& name);
+// The nearest model names to a name, nearest first.
+std::vector<std::u16string> NearestModels(const std::u16string& name, int count);
+std::string Narrow(const std::u16string& s);
+std::u16string Widen(const std::string& s);
+
+// ---- settings of the caller's record ----
+// Applies one --set FIELD=VALUE to the public record; FALSE with a message.
+BOOL ApplySetting(DEVMODEW* pdm, const std::string& assignment, std::string* err);
+
+// ---- printer and driver ----
+// Makes the sandbox and installs the printer for the model; FALSE with a message.
+BOOL InstallPrinter(const std::u16string& model, HANDLE* phPrinter, std::string* err);
+// Removes the sandbox.
+void RemoveSandbox();
+// The path of the driver: the option, else KVRD_MODULE, else beside the build's tools folder.
+std::string DriverPath(const char* option);
+
+// ---- playing the job ----
+// Plays the commands on an enabled device with an open document; FALSE with
+// the failing entry and last error in err.
+BOOL PlayJob(KVENG_DEVICE* pdev, const std::vector<JobCommand>& cmds, std::string* err);

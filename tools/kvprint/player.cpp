@@ -1,0 +1,213 @@
+// Plays the job's commands through the engine: paths, pens, brushes and
+// clips become engine objects, drawing commands the engine's drawing calls,
+// which reach the driver through its function table (journaled and replayed
+// per band on a banded surface).
+#include <cstring>
+
+#include "platform/nt/lasterror.h"
+#include "tools/kvprint/kvprint.h"
+
+namespace {
+
+struct PlayState {
+    KVENG_DEVICE* pdev;
+    ULONG penColor = 0;  // device colour 0x00RRGGBB
+    LONG penWidth = 0;
+    ULONG penStyle = KVENG_PEN_SOLID;
+    KVENG_BRUSH* pbrush = nullptr;
+    KVENG_CLIP* pclip = nullptr;
+    KVENG_PATH* ppath = nullptr;
+
+    ~PlayState()
+    {
+        if (pbrush) KvEngReleaseBrush(pbrush);
+        if (pclip) KvEngReleaseClip(pclip);
+        if (ppath) KvEngReleasePath(ppath);
+    }
+};
+
+// Records the failing entry and the driver's last error; always FALSE.
+BOOL Failed(std::string* err, const char* what, int line)
+{
+    *err = std::string(what) + " failed at job line " + std::to_string(line) + " (last error " +
+           std::to_string(EngGetLastError()) + ")";
+    return FALSE;
+}
+
+ULONG DeviceColor(long r, long g, long b)
+{
+    return KvEngDeviceColor(RGB(r, g, b));
+}
+
+void SetBrush(PlayState& s, KVENG_BRUSH* pbr)
+{
+    if (s.pbrush) KvEngReleaseBrush(s.pbrush);
+    s.pbrush = pbr;
+    if (pbr) KvEngBrushSetDevice(pbr, s.pdev);
+}
+
+void DropPath(PlayState& s)
+{
+    if (s.ppath) KvEngReleasePath(s.ppath);
+    s.ppath = nullptr;
+}
+
+// Strokes the path with the current pen; TRUE when there is nothing to stroke.
+BOOL Stroke(PlayState& s, const JobCommand& c, std::string* err)
+{
+    KVENG_BRUSH* pen = KvEngCreateSolidBrush(s.penColor);
+    KvEngBrushSetDevice(pen, s.pdev);
+    KVENG_LINEATTRS kla;
+    KvEngLineAttrsInit(&kla, s.penStyle, s.penWidth);
+    BOOL ok = KvEngStrokePath(s.pdev, s.ppath, s.pclip, nullptr, pen, nullptr, &kla.la, MIX_COPYPEN);
+    KvEngReleaseBrush(pen);
+    return ok || Failed(err, "DrvStrokePath", c.line);
+}
+
+BOOL Fill(PlayState& s, const JobCommand& c, std::string* err)
+{
+    FLONG fl = c.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+    return KvEngFillPath(s.pdev, s.ppath, s.pclip, s.pbrush, nullptr, MIX_COPYPEN, fl) ||
+           Failed(err, "DrvFillPath", c.line);
+}
+
+BOOL StrokeFill(PlayState& s, const JobCommand& c, std::string* err)
+{
+    if (!s.pbrush) return Stroke(s, c, err);
+    KVENG_BRUSH* pen = KvEngCreateSolidBrush(s.penColor);
+    KvEngBrushSetDevice(pen, s.pdev);
+    KVENG_LINEATTRS kla;
+    KvEngLineAttrsInit(&kla, s.penStyle, s.penWidth);
+    FLONG fl = c.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+    BOOL ok = KvEngStrokeAndFillPath(s.pdev, s.ppath, s.pclip, nullptr, pen, &kla.la, s.pbrush, nullptr, MIX_COPYPEN,
+                                     fl);
+    KvEngReleaseBrush(pen);
+    return ok || Failed(err, "DrvStrokeAndFillPath", c.line);
+}
+
+RECTL Rect(const std::vector<long>& a)
+{
+    RECTL r;
+    r.left = (LONG)std::min(a[0], a[2]);
+    r.right = (LONG)std::max(a[0], a[2]);
+    r.top = (LONG)std::min(a[1], a[3]);
+    r.bottom = (LONG)std::max(a[1], a[3]);
+    return r;
+}
+
+// Paints a rectangle (within the current clip) with the current brush.
+BOOL PaintRect(PlayState& s, const JobCommand& c, std::string* err)
+{
+    if (!s.pbrush) return TRUE;
+    RECTL r = Rect(c.args);
+    SIZEL sizl = s.pdev->pso->sizlBitmap;
+    KVENG_CLIP* pbase = s.pclip ? s.pclip : KvEngCreateClipTrivial(sizl);
+    KVENG_CLIP* pregion = KvEngClipIntersect(pbase, &r, sizl);
+    if (!s.pclip) KvEngReleaseClip(pbase);
+    BOOL ok = TRUE;
+    if (pregion && !KvEngClipIsEmpty(pregion)) ok = KvEngPaint(s.pdev, pregion, s.pbrush, nullptr, MIX_COPYPEN);
+    if (pregion) KvEngReleaseClip(pregion);
+    return ok || Failed(err, "DrvPaint", c.line);
+}
+
+BOOL Escape(PlayState& s, const JobCommand& c, std::string* err)
+{
+    if (c.op == OP_COPIES) {
+        ULONG n = (ULONG)c.args[0], out = 0;
+        ULONG r = KvEngEscape(s.pdev, SETCOPYCOUNT, sizeof n, &n, sizeof out, &out);
+        return r == 1 || Failed(err, "DrvEscape (SETCOPYCOUNT)", c.line);
+    }
+    std::string in(2 + c.bytes.size(), '\0');
+    WORD count = (WORD)c.bytes.size();
+    std::memcpy(&in[0], &count, sizeof count);
+    std::memcpy(&in[2], c.bytes.data(), c.bytes.size());
+    ULONG r = KvEngEscape(s.pdev, PASSTHROUGH, (ULONG)in.size(), in.data(), 0, nullptr);
+    return r != 0xFFFFFFFFu || Failed(err, "DrvEscape (PASSTHROUGH)", c.line);
+}
+
+FIX Fx(long v)
+{
+    return (FIX)(v * 16);
+}
+
+}  // namespace
+
+BOOL PlayJob(KVENG_DEVICE* pdev, const std::vector<JobCommand>& cmds, std::string* err)
+{
+    PlayState s;
+    s.pdev = pdev;
+    for (const JobCommand& c : cmds) {
+        const std::vector<long>& a = c.args;
+        switch (c.op) {
+        case OP_PAGE:
+            if (!KvEngEndPage(pdev)) return Failed(err, "the page end (DrvStartBanding/DrvNextBand/DrvSendPage)", c.line);
+            if (!KvEngStartPage(pdev)) return Failed(err, "DrvStartPage", c.line);
+            break;
+        case OP_PEN:
+            s.penColor = DeviceColor(a[0], a[1], a[2]);
+            s.penWidth = a.size() > 3 ? (LONG)a[3] : 0;
+            break;
+        case OP_STYLE:
+            s.penStyle = (ULONG)a[0];
+            break;
+        case OP_BRUSH_NONE:
+            SetBrush(s, nullptr);
+            break;
+        case OP_BRUSH_SOLID:
+            SetBrush(s, KvEngCreateSolidBrush(DeviceColor(a[0], a[1], a[2])));
+            break;
+        case OP_BRUSH_HATCH:
+            SetBrush(s, KvEngCreateHatchBrush((ULONG)a[0], DeviceColor(a[1], a[2], a[3]), DeviceColor(255, 255, 255)));
+            break;
+        case OP_MOVE:
+            if (!s.ppath) s.ppath = KvEngCreatePath();
+            KvEngPathMoveTo(s.ppath, Fx(a[0]), Fx(a[1]));
+            break;
+        case OP_LINE:
+            for (size_t i = 0; i + 1 < a.size(); i += 2) KvEngPathLineTo(s.ppath, Fx(a[i]), Fx(a[i + 1]));
+            break;
+        case OP_BEZIER: {
+            POINTFIX apt[3] = {{Fx(a[0]), Fx(a[1])}, {Fx(a[2]), Fx(a[3])}, {Fx(a[4]), Fx(a[5])}};
+            KvEngPathBezierTo(s.ppath, apt);
+            break;
+        }
+        case OP_CLOSE:
+            KvEngPathClose(s.ppath);
+            break;
+        case OP_STROKE:
+        case OP_FILL:
+        case OP_STROKEFILL: {
+            BOOL ok = TRUE;
+            if (s.ppath) {
+                if (c.op == OP_STROKE)
+                    ok = Stroke(s, c, err);
+                else if (c.op == OP_FILL)
+                    ok = !s.pbrush || Fill(s, c, err);
+                else
+                    ok = StrokeFill(s, c, err);
+            }
+            DropPath(s);
+            if (!ok) return FALSE;
+            break;
+        }
+        case OP_RECT:
+            if (!PaintRect(s, c, err)) return FALSE;
+            break;
+        case OP_CLIP_RECT: {
+            RECTL r = Rect(a);
+            if (s.pclip) KvEngReleaseClip(s.pclip);
+            s.pclip = KvEngCreateClip(&r, 1);
+            break;
+        }
+        case OP_CLIP_NONE:
+            if (s.pclip) KvEngReleaseClip(s.pclip);
+            s.pclip = nullptr;
+            break;
+        case OP_COPIES:
+        case OP_PASSTHROUGH:
+            if (!Escape(s, c, err)) return FALSE;
+            break;
+        }
+    }
+    return TRUE;
+}
