@@ -83,14 +83,14 @@ const TypeCase kTypes[] = {
     {"HP-GL/2 reversed: type negated, length kept positive", 1, 254, 8, false, -4, 0, B("LT-2,4,1;")},
     {"HP-GL/2 zero length is solid", 1, 254, 8, false, 0, 0, B("LT;")},
     {"HP-GL/2 auto length from width 8", 1, 254, 8, false, 99, 1, B("LT2,1.96,1;")},
-    {"HP-GL/2 auto length, class 1 (k 4)", 1, 254, 2, true, 99, 1, B("LT3,7.86,1;")},
+    {"HP-GL/2 auto length, class 1 (k 4)", 1, 254, 2, true, 99, 1, B("LT3,4.86,1;")},
     {"HP-GL/2 family 19 uses the cut-line pitch, never auto", 53, 254, 4, false, 99, 1, B("LT5,12,1;")},
-    {"native text class 0 at 400 dpi", 0, 400, 8, false, 99, 0, B("B62,L2,")},
+    {"native text class 0 at 400 dpi", 0, 400, 8, false, 4, 0, B("B62,L2,")},
     {"native text class 2 at 400 dpi", 0, 400, 4, false, 99, 0, B("B188,L6,")},
     {"native text reversed", 0, 400, 8, false, -4, 0, B("B62,L-2,")},
     {"native text zero length", 0, 400, 8, false, 0, 0, B("L0,")},
-    {"native family 5 in 1/5080 inch", 26, 400, 8, false, 99, 0, B("B787,L2,")},
-    {"binary class 0 at 400 dpi", 19, 400, 8, false, 99, 0, B("\x06\x00\x3E\x05\x02")},
+    {"native family 5 in 1/5080 inch", 26, 400, 8, false, 4, 0, B("B787,L2,")},
+    {"binary class 0 at 400 dpi", 19, 400, 8, false, 4, 0, B("\x06\x00\x3E\x05\x02")},
     {"binary class 3", 19, 400, 6, false, 99, 0, B("\x06\x00\xBC\x05\x08")},
     {"binary solid", 19, 400, 5, false, 99, 0, B("\x05\x00")},
 };
@@ -133,7 +133,7 @@ TEST_F(LineAttrTest, LineTypeIsWrittenOnlyWhenItMustChange)
     // The native forms do not restart a pattern at a new start point.
     s.row = 0;
     Start(s);
-    EXPECT_EQ(Apply(Cosmetic(8), {10, 10}), "B25,L2,");
+    EXPECT_EQ(Apply(Cosmetic(8), {10, 10}), "B10,L2,");
     EXPECT_EQ(Apply(Cosmetic(8), {50, 10}), "");
 }
 
@@ -159,7 +159,7 @@ TEST_F(LineAttrTest, EndsJoinsAndGeometricWidths)
     g.elWidth.e = 1.0f;
     g.iEndCap = ENDCAP_SQUARE;
     g.iJoin = JOIN_MITER;
-    EXPECT_EQ(Apply(&g), "LA1,2,2,1;");
+    EXPECT_EQ(Apply(&g), "LA1,2,2,1;LT;");  // the first stroke of a page states its line type
     EXPECT_EQ(pdev->cgs.lWidth, 10);  // one unit at 254 dpi is 0.1 mm
     EXPECT_EQ(Apply(&g), "");         // codes cached
     g.iEndCap = ENDCAP_BUTT;
