@@ -8,25 +8,10 @@
 namespace {
 
 #if KV_BUILD_RENDER
-// The engine has no lead-byte call: the double-byte pages and their lead bytes are known here.
-BOOL IsDBCSPage(UINT CodePage) {
-    return (CodePage == 932 || CodePage == 936 || CodePage == 949 || CodePage == 950) ? TRUE : FALSE;
-}
-
-// On a double-byte page every byte from 0x80 up opens a pair, except 932's half-width katakana 0xA1-0xDE.
-BOOL IsLead(UINT CodePage, BYTE b) {
-    if (!IsDBCSPage(CodePage) || b < 0x80) return FALSE;
-    if (CodePage == 932 && b >= 0xA1 && b <= 0xDE) return FALSE;
-    return TRUE;
-}
+BOOL IsLead(UINT CodePage, BYTE b) { return MyIsDBCSLeadByteEx(CodePage, b); }
 
 // The code page a caller means: 0 is the ANSI code page, as the engine reports it.
-UINT ResolvePage(UINT CodePage) {
-    if (CodePage) return CodePage;
-    USHORT oem = 0, ansi = 0;
-    EngGetCurrentCodePage(&oem, &ansi);
-    return ansi;
-}
+UINT ResolvePage(UINT CodePage) { return CodePage ? CodePage : MyGetACP(); }
 #else
 BOOL IsLead(UINT CodePage, BYTE b) { return IsDBCSLeadByteEx(CodePage, b); }
 
@@ -75,6 +60,28 @@ int EncodeWholeCharacters(PSTR pstrDst, int cbMax, PCWSTR pwstrSrc) {
 #endif
 
 }  // namespace
+
+#if KV_BUILD_RENDER
+// Shift-JIS bytes 0xA1-0xDF are single-byte half-width katakana.
+constexpr BYTE kKatakanaFirst = 0xA1;
+constexpr BYTE kKatakanaLast = 0xDF;
+
+UINT MyGetACP() {
+    USHORT oem = 0, ansi = 0;
+    EngGetCurrentCodePage(&oem, &ansi);
+    return ansi;
+}
+
+BOOL IsDBCSCodePage(UINT CodePage) {
+    return (CodePage == 932 || CodePage == 936 || CodePage == 949 || CodePage == 950) ? TRUE : FALSE;
+}
+
+BOOL MyIsDBCSLeadByteEx(UINT CodePage, BYTE b) {
+    if (!IsDBCSCodePage(CodePage) || b < 0x80) return FALSE;
+    if (CodePage == 932 && b >= kKatakanaFirst && b <= kKatakanaLast) return FALSE;
+    return TRUE;
+}
+#endif
 
 void CopyStringW(PWSTR pwstrDst, PCWSTR pwstrSrc, INT n) {
     if (!pwstrDst || n <= 0) return;

@@ -784,6 +784,8 @@ BOOL bOutputHeader(PDEV* pdev)
 {
     BOOL bFirst = !HeaderSent(pdev);
     pdev->cgs.lDevHeight = PrintableHeightDots(pdev);
+    // Every page header forces the next plot window out, whatever the family.
+    ForgetWindow(pdev);
     ULONG family = Family(pdev);
     if (CommandForm(pdev) == CMDFORM_HPGL2) {
         if (family == 6) {

@@ -8,10 +8,13 @@
 
 #include "platform/nt/lasterror.h"
 #include "platform/nt/memory.h"
+#include "render/areas.h"
+#include "render/blits.h"
 #include "render/cmdform.h"
 #include "render/driver.h"
 #include "render/entries.h"
 #include "render/header.h"
+#include "render/lineattrs.h"
 #include "render/lines.h"
 #include "render/output.h"
 #include "render/pageend.h"
@@ -30,13 +33,7 @@
 #define KV_TAG_PATHS KV_POOL_TAG('D', 'k', 'v', 'p')
 #define LINETYPE_FILL_HPGL2 10      // line-type state set by a fill
 #define LINETYPE_FILL_NATIVE 1000
-#define HATCH_SPACE_RESET 1000      // hatch spacing after a reset, 0.01 mm
-#define HATCH_SOLID 6
-#define AREA_START 30               // ps_defsolidarea kinds
-#define AREA_NEXT 31
-#define AREA_END 32
-#define AREA_END_SOLID 43
-#define OP_AREA 0x6F                // binary area commands
+#define PATTERN_FILL_SIZE 8         // pattern brushes filled with a device pattern are 8 x 8
 
 LONG lMulDiv(LONG a, LONG b, LONG c)
 {
@@ -80,252 +77,6 @@ static void PathBounds(PATHOBJ* ppo, LONG dx, LONG dy, RECTL* prcl)
     prcl->top = (rfx.yTop >> 4) - dy;
     prcl->right = (rfx.xRight >> 4) + 1 + dx;
     prcl->bottom = (rfx.yBottom >> 4) + 1 - dy;
-}
-
-// ---------------------------------------------------------------------------
-// Line attributes and area commands the entries need. Dashed line types, hatch
-// and pattern brushes come with the line-attribute and area emitters; until
-// then strokes are solid and areas are filled solid.
-// ---------------------------------------------------------------------------
-
-// The default line width of the family and form, 0.01 mm.
-static LONG DefaultLineWidth(const PDEV* pdev)
-{
-    if (pdev->cgs.lPenWidth) return pdev->cgs.lPenWidth;
-    if (CommandForm(pdev) != CMDFORM_HPGL2) return 10;
-    switch (Family(pdev)) {
-    case 7:
-    case 10: return 7;
-    case 16: return 3;
-    case 15: return 4;
-    case 2:
-    case 3:
-    case 21:
-    case 22: return 6;
-    case 19: return 2;
-    default: return 8;
-    }
-}
-
-// The solid line type: "LT;", "L0," or 05 00.
-static void PutSolidLineType(PDEV* pdev)
-{
-    static const BYTE ab[2] = {0x05, 0x00};
-    switch (CommandForm(pdev)) {
-    case CMDFORM_HPGL2: psputs(pdev, "LT;"); break;
-    case CMDFORM_BINARY: pswrite(pdev, ab, 2); break;
-    default: psputs(pdev, "L0,"); break;
-    }
-}
-
-// HP-GL/2 line end and join codes of the engine's end cap and join.
-static LONG EndCode(ULONG iEndCap) { return iEndCap == ENDCAP_SQUARE ? 2 : iEndCap == ENDCAP_BUTT ? 1 : 4; }
-static LONG JoinCode(ULONG iJoin) { return iJoin == JOIN_BEVEL ? 5 : iJoin == JOIN_MITER ? 1 : 4; }
-
-// The stroke's width and line ends; every stroke is drawn with the solid line type.
-static BOOL ps_setlineattrs(PDEV* pdev, const LINEATTRS* pla, XFORMOBJ* pxo, const POINTL* /*pptStart*/)
-{
-    CGS* pcgs = &pdev->cgs;
-    if (!pla) {
-        if (pcgs->laLast.cstyle) {
-            PutSolidLineType(pdev);
-            pcgs->laLast.cstyle = 0;
-        }
-        pcgs->lWidth = DefaultLineWidth(pdev);
-        return TRUE;
-    }
-    if (pla->fl & LA_STARTGAP) return FALSE;
-    if (CommandForm(pdev) == CMDFORM_HPGL2 &&
-        (pla->iEndCap != pcgs->laLast.iEndCap || pla->iJoin != pcgs->laLast.iJoin)) {
-        LONG e = EndCode(pla->iEndCap), j = JoinCode(pla->iJoin);
-        psprintf(pdev, "LA1,%d,2,%d;", (int)e, (int)j);
-        pcgs->lEndCode = e;
-        pcgs->lJoinCode = j;
-        pcgs->laLast.iEndCap = pla->iEndCap;
-        pcgs->laLast.iJoin = pla->iJoin;
-    }
-    LONG res = pdev->lResolution > 0 ? pdev->lResolution : 1;
-    if (pla->fl & LA_GEOMETRIC) {
-        FLOATOBJ f;
-        FLOATOBJ_SetFloat(&f, pla->elWidth.e);
-        XFORML xf;
-        ULONG kind = pxo ? XFORMOBJ_iGetXform(pxo, &xf) : GX_IDENTITY;
-        if (kind == GX_IDENTITY) {
-            FLOATOBJ_MulLong(&f, 1000);
-            POINTL v = {FLOATOBJ_GetLong(&f), 0};
-            if (pxo) XFORMOBJ_bApplyXform(pxo, XF_LTOL, 1, &v, &v);
-            int64_t x = (int64_t)v.x * 254 / res;
-            if (x < 0) x = -x;
-            pcgs->lWidth = (LONG)((x + 50) / 100);
-        } else {
-            FLOATOBJ_MulFloat(&f, xf.eM11);
-            FLOATOBJ_MulLong(&f, 10000);
-            FLOATOBJ_MulLong(&f, 254);
-            FLOATOBJ_DivLong(&f, res);
-            int64_t x = FLOATOBJ_GetLong(&f);
-            if (x < 0) x = -x;
-            pcgs->lWidth = (LONG)((x + 500) / 1000);
-        }
-        if (pcgs->lPenWidth) pcgs->lWidth = pcgs->lPenWidth;
-    } else {
-        pcgs->lWidth = DefaultLineWidth(pdev);
-    }
-    if (pcgs->laLast.cstyle) {
-        PutSolidLineType(pdev);
-        pcgs->laLast.cstyle = 0;
-    }
-    return TRUE;
-}
-
-// Hatch state: reset to solid, or the box hatch of a rectangle.
-static void ps_sethatching(PDEV* pdev, const RECTL* prect)
-{
-    CGS* pcgs = &pdev->cgs;
-    pcgs->cHatchPass = 1;
-    pcgs->lHatchAngle = pcgs->lHatchAngle2 = 0;
-    pcgs->lHatchSpace = pcgs->lHatchSpace2 = HATCH_SPACE_RESET;
-    pcgs->iHatch = HATCH_SOLID;
-    if (!prect) return;
-    LONG w = prect->right - prect->left, h = prect->bottom - prect->top;
-    LONG space;
-    if (w >= h) {
-        pcgs->lHatchAngle = 0;
-        space = h * 10;
-    } else {
-        pcgs->lHatchAngle = 900;
-        space = IsPenless(Family(pdev)) ? w * 10 - 10 : w * 10;
-    }
-    if (space < 1) space = 10;
-    pcgs->lHatchSpace = space;
-    if (CommandForm(pdev) != CMDFORM_HPGL2) pcgs->lWidth = space;
-}
-
-// HP-GL/2 move to a polygon's start, clamped to the printable area.
-static void ps_areaonmove(PDEV* pdev, const POINTL* ppt)
-{
-    LONG Wp = PrintableWidthDots(pdev), Hp = pdev->cgs.lDevHeight;
-    POINTL pt = *ppt;
-    if (pt.x < 0) pt.x = 0;
-    if (pt.x > Wp) pt.x = Wp;
-    if (pt.y < 0) pt.y = 0;
-    if (pt.y > Hp) pt.y = Hp;
-    ps_moveto(pdev, &pt);
-}
-
-// Resolution x value / 254 in dots.
-static inline LONG DotsOf01mm(const PDEV* pdev, LONG v100) { return (LONG)((int64_t)pdev->lResolution * v100 / 254); }
-
-// Polygon-mode steps: start (30), next sub-polygon (31), end with the current fill (32) or solid (43).
-static void ps_defsolidarea(PDEV* pdev, const POINTL* ppt, LONG kind, BOOL winding)
-{
-    CGS* pcgs = &pdev->cgs;
-    LONG form = CommandForm(pdev);
-    ULONG family = Family(pdev);
-    if (kind == AREA_START || kind == AREA_NEXT) {
-        if (form == CMDFORM_HPGL2) {
-            if (kind == AREA_START) {
-                ps_areaonmove(pdev, ppt);
-                psputs(pdev, "PM0;");
-            } else {
-                psputs(pdev, "PM1;");
-            }
-            ps_clipmoveto(pdev, ppt);
-        } else if (form == CMDFORM_BINARY) {
-            BYTE ab[2] = {OP_AREA, (BYTE)(kind == AREA_START ? 0x30 : 0x31)};
-            pswrite(pdev, ab, 2);
-            pcgs->ptlCur.x = pcgs->ptlCur.y = CGS_UNKNOWN_POS;
-            ps_moveto(pdev, ppt);
-        } else {
-            psputs(pdev, kind == AREA_START ? "%30," : "%31,");
-            pcgs->ptlCur.x = pcgs->ptlCur.y = CGS_UNKNOWN_POS;
-            ps_moveto(pdev, ppt);
-        }
-        return;
-    }
-    BOOL solid = kind == AREA_END_SOLID || pcgs->iHatch == HATCH_SOLID;
-    if (form == CMDFORM_HPGL2) {
-        psputs(pdev, "PM2;");
-        if (kind == AREA_END_SOLID || pcgs->iHatch == HATCH_SOLID) {
-            psputs(pdev, winding && kind != AREA_END_SOLID ? "FT;FP1;" : "FT;FP;");
-            if (IsPenless(family)) psputs(pdev, "EP;");
-        } else {
-            psputs(pdev, (pcgs->iHatch == 4 || pcgs->iHatch == 5) ? "FT4," : "FT3,");
-            psprintf(pdev, "%d,%d", (int)(pcgs->lHatchSpace / 10), (int)(pcgs->lHatchAngle / 10));
-            psputs(pdev, winding ? ";FP1;" : ";FP;");
-        }
-    } else if (form == CMDFORM_BINARY) {
-        LONG space = pcgs->iHatch == HATCH_SOLID
-                         ? DotsOf01mm(pdev, pcgs->lWidthSent < pcgs->lHatchSpace ? pcgs->lWidthSent : pcgs->lHatchSpace)
-                         : DotsOf01mm(pdev, pcgs->lHatchSpace);
-        LONG sp = (LONG)((int64_t)(space / 10) * pdev->RasterScale / 100);
-        if (sp < 1) sp = 1;
-        BYTE ab[4 + 2 + 3];
-        BYTE* pb = ab;
-        *pb++ = OP_AREA;
-        *pb++ = 0x32;
-        *pb++ = OP_AREA;
-        *pb++ = solid ? 'C' : 'B';
-        pb += PutData(sp, pb, 2);
-        pb += PutData(pcgs->lHatchAngle * 10, pb, 3);
-        pswrite(pdev, ab, (ULONG)(pb - ab));
-    } else {
-        psputs(pdev, "%32,");
-        psputs(pdev, solid ? "%43," : "%42,");
-        LONG space;
-        if (pcgs->iHatch == HATCH_SOLID) {
-            if (family == 3) space = 0;
-            else {
-                LONG v = pcgs->lWidthSent < pcgs->lHatchSpace ? pcgs->lWidthSent : pcgs->lHatchSpace;
-                space = DotsOf01mm(pdev, v) - 5;
-                if (space < 0) space = 1;
-            }
-        } else {
-            space = DotsOf01mm(pdev, pcgs->lHatchSpace);
-        }
-        if (family == 5) ScalingCoord(pdev, &space, 1);
-        psputfix01(pdev, 1, space);
-        psputint(pdev, 1, pcgs->lHatchAngle);
-    }
-    pcgs->ptlCur.x = pcgs->ptlCur.y = CGS_UNKNOWN_POS;
-}
-
-// Opens an area at its first vertex: a polygon step or the native hatch-fill command.
-static void ps_fill(PDEV* pdev, const POINTL* ppt)
-{
-    CGS* pcgs = &pdev->cgs;
-    if (UsesSolidAreaForm(pdev)) {
-        ps_defsolidarea(pdev, ppt, (pcgs->flDraw & CGS_FLDRAW_AREA_OPEN) ? AREA_NEXT : AREA_START, FALSE);
-        pcgs->ptlCur = *ppt;
-        return;
-    }
-    LONG d = DotsOf01mm(pdev, pcgs->lHatchSpace);
-    if (pcgs->iHatch == HATCH_SOLID && pcgs->lWidthSent <= pcgs->lHatchSpace) d = DotsOf01mm(pdev, pcgs->lWidthSent);
-    LONG a = pcgs->lHatchAngle;
-    pcgs->lHatchSpace = pcgs->lHatchSpace2;
-    pcgs->lHatchAngle = pcgs->lHatchAngle2;
-    LONG X, Y;
-    DeviceCoord(pdev, ppt->x, ppt->y, &X, &Y);
-    if (CommandForm(pdev) == CMDFORM_BINARY) {
-        LONG sp = (LONG)((int64_t)(d / 10) * pdev->RasterScale / 100);
-        if (sp < 1) sp = 1;
-        BYTE ab[3 + 2 + 3 + 6];
-        BYTE* pb = ab;
-        *pb++ = OP_AREA;
-        *pb++ = pcgs->iHatch == HATCH_SOLID ? 0x03 : 0x02;
-        *pb++ = 0x00;
-        pb += PutData(sp, pb, 2);
-        pb += PutData(a * 10, pb, 3);
-        pb += PutData(BinaryScale(pdev, X), pb, 3);
-        pb += PutData(BinaryScale(pdev, Y), pb, 3);
-        pswrite(pdev, ab, (ULONG)(pb - ab));
-    } else {
-        psputs(pdev, pcgs->iHatch == HATCH_SOLID ? "%23," : "%22,");
-        LONG v[3] = {d, X, Y};
-        if (Family(pdev) == 5) ScalingCoord(pdev, v, 3);
-        psputfix01(pdev, 1, v[0]);
-        psputint(pdev, 3, a, v[1], v[2]);
-    }
-    pcgs->ptlCur = *ppt;
 }
 
 // ---------------------------------------------------------------------------
@@ -754,21 +505,37 @@ static BOOL bIsCutLine(PDEV* pdev, BRUSHOBJ* pbo, LINEATTRS* pla, XFORMOBJ* pxo)
     return CheckCutLine(pdev, &color, pla, pxo);
 }
 
+// The colour a stroke draws with: the solid colour, or of a realized brush the first colour of a
+// pattern and the second of a hatch (black and white where the brush has no colour table).
+static BOOL bStrokeColor(BRUSHOBJ* pbo, ULONG* pcolor)
+{
+    if (!pbo) return FALSE;
+    if (pbo->iSolidColor != KV_NONSOLID_COLOR) {
+        *pcolor = pbo->iSolidColor & 0x00FFFFFF;
+        return TRUE;
+    }
+    const DEVBRUSH* prb = (const DEVBRUSH*)BRUSHOBJ_pvGetRbrush(pbo);
+    if (!prb) return FALSE;
+    const ULONG* pul = (const ULONG*)((const BYTE*)prb + prb->offColors);
+    if (prb->iHatch >= BRUSH_PATTERN_HATCH) *pcolor = prb->cColors > 0 ? pul[0] & 0x00FFFFFF : COLOR_BLACK;
+    else *pcolor = prb->cColors > 1 ? pul[1] & 0x00FFFFFF : COLOR_WHITE;
+    return TRUE;
+}
+
 // The outline of a stroke: colour, line attributes, pen, window and walk. FALSE only when the walk fails.
 static BOOL bStrokeOutline(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                            LINEATTRS* pla, BOOL bWindowSent)
 {
-    // A brush without a solid colour needs a realization, which this driver does not make for strokes yet.
-    if (!pbo || pbo->iSolidColor == KV_NONSOLID_COLOR) return TRUE;
+    ULONG color;
+    if (!bStrokeColor(pbo, &color)) return TRUE;
     POINTL first = FirstPoint(pdev, ppo);
-    ULONG color = pbo->iSolidColor;
     if (!ps_setrgbcolor(pdev, &color)) return TRUE;
     if (!ps_setlineattrs(pdev, pla, pxo, &first)) return TRUE;
     LONG dx, dy;
     OriginOffset(pdev, &dx, &dy);
     RECTL bounds;
     PathBounds(ppo, dx, dy, &bounds);
-    ps_sethatching(pdev, nullptr);
+    ps_sethatching(pdev, nullptr, nullptr, FALSE);
     if (!ps_setnewpen(pdev)) return TRUE;
     BOOL bSent = bWindowSent ? FALSE : bDoClipObj(pdev, pco, nullptr, &bounds);
     BOOL ok;
@@ -806,34 +573,59 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
     return TRUE;
 }
 
-// The fill part shared by DrvFillPath and DrvStrokeAndFillPath. *pbWindow tells whether a plot
-// window is still set; FALSE only when the walk failed.
+// The fill part shared by DrvFillPath and DrvStrokeAndFillPath. With bKeepWindow a plot window
+// stays set for the outline (*pbWindow tells); FALSE only when the walk failed.
 static BOOL bFillArea(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, MIX mix, FLONG flOptions,
-                      BOOL bKeepWindow, BOOL* pbWindow)
+                      BOOL bKeepWindow, FILLBRUSH* pfb, BOOL* pbWindow)
 {
     *pbWindow = FALSE;
     pdev->cgs.flDraw &= ~CGS_FLDRAW_PATTERN;
-    // Hatch and pattern brushes need their realization; only solid colours are filled for now.
-    if (!pbo || pbo->iSolidColor == KV_NONSOLID_COLOR) return TRUE;
-    ULONG color = pbo->iSolidColor;
-    if (!ps_setrgbcolor(pdev, &color)) return TRUE;
+    LONG back = (LONG)((mix >> 8) & 0xFF);
+    BOOL bBackNop = back == ROP2_NOP;
+    if (!bSetFillBrush(pdev, pbo, bBackNop, pfb)) return TRUE;
     ps_setlineattrs(pdev, nullptr, nullptr, nullptr);
     LONG dx, dy;
     OriginOffset(pdev, &dx, &dy);
     RECTL bounds;
     PathBounds(ppo, dx, dy, &bounds);
-    ps_sethatching(pdev, &bounds);
+    BOOL winding = flOptions == FP_WINDINGMODE;
+    ULONG slot = pfb->prb ? pfb->prb->iHatchSlot : HATCH_SOLID;
+
+    // HP-GL/2 hatch on an opaque background: the area is first filled in the background colour.
+    if (CommandForm(pdev) == CMDFORM_HPGL2 && !IsPenless(Family(pdev)) && pfb->bHatch && slot < HATCH_BUILTIN &&
+        !bBackNop) {
+        ps_sethatching(pdev, nullptr, nullptr, FALSE);
+        BOOL bSent = bDoClipObj(pdev, pco, nullptr, &bounds);
+        psputs(pdev, "SP0;");
+        BOOL merged = bMergeControl(pdev, back, TRUE);
+        BOOL ok = DrvCommonPath(pdev, ppo, &bounds, TRUE, winding);
+        if (merged) bMergeControl(pdev, 0, FALSE);
+        if (bSent) ps_clip(pdev, nullptr);
+        psputs(pdev, "SP1;");
+        if (!ok) {
+            EngSetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+
+    ps_sethatching(pdev, &bounds, pfb->prb, pfb->bHatch);
     pdev->cgs.lLineType = CommandForm(pdev) == CMDFORM_HPGL2 ? LINETYPE_FILL_HPGL2 : LINETYPE_FILL_NATIVE;
     if (!ps_setnewpen(pdev)) return TRUE;
+    // Pattern brushes of exactly 8 x 8 and user hatch slots fill with a device pattern.
+    SendFillPattern(pdev, pfb, PATTERN_FILL_SIZE, TRUE);
+
     BOOL bSent = bDoClipObj(pdev, pco, nullptr, &bounds);
-    BOOL winding = flOptions == FP_WINDINGMODE;
-    BOOL merged = bMergeControl(pdev, (LONG)(mix & 0xFF), TRUE);
+    LONG rop = (LONG)(mix & 0xFF);
+    if ((slot >= HATCH_BUILTIN && pfb->prb && bBackNop) || (Family(pdev) == 10 && pfb->bHatch && slot < HATCH_BUILTIN))
+        rop = ROP2_MASKPEN;
+    BOOL merged = bMergeControl(pdev, rop, TRUE);
     BOOL ok = DrvCommonPath(pdev, ppo, &bounds, TRUE, winding);
     if (merged) bMergeControl(pdev, 0, FALSE);
     if (!ok) EngSetLastError(ERROR_INVALID_PARAMETER);
     // The window goes back to the whole page on failure too, so later drawing is not confined.
     if (bSent && (!ok || !bKeepWindow)) ps_clip(pdev, nullptr);
     else *pbWindow = bSent;
+    if (ok && !bKeepWindow) ResetFillBackground(pdev, pfb);
     return ok;
 }
 
@@ -846,7 +638,8 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
     if (pco && pco->iDComplexity == DC_COMPLEX) return FALSE;
     EnsureHeader(pdev);
     BOOL bWindow;
-    return bFillArea(pdev, ppo, pco, pbo, mix, flOptions, FALSE, &bWindow);
+    FILLBRUSH fb;
+    return bFillArea(pdev, ppo, pco, pbo, mix, flOptions, FALSE, &fb, &bWindow);
 }
 
 BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
@@ -863,9 +656,11 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
     }
     EnsureHeader(pdev);
     BOOL bWindow = FALSE;
-    if (!bFillArea(pdev, ppo, pco, pboFill, mixFill, flOptions, TRUE, &bWindow)) return FALSE;
+    FILLBRUSH fb;
+    if (!bFillArea(pdev, ppo, pco, pboFill, mixFill, flOptions, TRUE, &fb, &bWindow)) return FALSE;
     // When the fill sent no window (its colour or pen failed), the outline asks for one itself.
     BOOL ok = bStrokeOutline(pdev, pso, ppo, pco, pxo, pboStroke, plineattrs, bWindow);
     if (bWindow) ps_clip(pdev, nullptr);
+    ResetFillBackground(pdev, &fb);
     return ok;
 }

@@ -1,7 +1,8 @@
 // Routines of the rendering driver whose full work is not built yet (raster
-// output, error diffusion, colour tables, print setting file blocks). Until then they stand as simple forms: the raster output
-// writes nothing, and the colour set-up takes no file. Each call is
-// noted in a short trace so the band flow can be followed.
+// output, error diffusion, colour tables, print setting file blocks). Until
+// then they stand as simple forms: the raster output writes nothing and the
+// colour set-up takes no file. Each call is noted in a short trace so the
+// band flow can be followed.
 #pragma once
 #include "platform/nt/windef.h"
 

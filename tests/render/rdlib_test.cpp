@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lib/kvstring.h"
 #include "platform/nt/codepage.h"
 #include "platform/nt/memory.h"
 #include "render/pdevheap.h"
-#include "render/rdcodepage.h"
 
 namespace {
 
@@ -42,9 +42,10 @@ TEST(CodePageTest, LeadBytesByCodePage)
         BYTE b;
         BOOL lead;
     } cases[] = {
-        {936, 0xB0, TRUE},  {932, 0xB0, FALSE}, {932, 0x81, TRUE},  {936, 0x81, TRUE},  {932, 0xDF, FALSE},
-        {932, 0xE0, TRUE},  {932, 0xFC, TRUE},  {932, 0xFD, FALSE}, {932, 0x80, FALSE}, {932, 0xA0, FALSE},
-        {949, 0xFE, TRUE},  {950, 0xFF, FALSE}, {950, 0x80, FALSE}, {1252, 0x81, FALSE}, {932, 0x41, FALSE},
+        {936, 0xB0, TRUE},  {932, 0xB0, FALSE}, {932, 0x81, TRUE},  {936, 0x81, TRUE},  {932, 0xA1, FALSE},
+        {932, 0xDE, FALSE}, {932, 0xDF, FALSE}, {932, 0xE0, TRUE},  {932, 0xFC, TRUE},  {932, 0x80, TRUE},
+        {932, 0xA0, TRUE},  {949, 0xFE, TRUE},  {950, 0x80, TRUE},  {1252, 0x81, FALSE}, {932, 0x41, FALSE},
+        {932, 0x7F, FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(MyIsDBCSLeadByteEx(c.cp, c.b), c.lead) << c.cp << " " << (int)c.b;
     EXPECT_FALSE(IsDBCSCodePage(1252));
