@@ -100,6 +100,29 @@ BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SUR
     return TRUE;
 }
 
+// The two colours of a realization: without a colour table (24- and 32-bit patterns) black and white.
+static void BrushColors(const DEVBRUSH* prb, ULONG* pc0, ULONG* pc1)
+{
+    const ULONG* pulColors = (const ULONG*)((const BYTE*)prb + prb->offColors);
+    *pc0 = prb->cColors > 0 ? pulColors[0] & 0x00FFFFFF : COLOR_BLACK;
+    *pc1 = prb->cColors > 1 ? pulColors[1] & 0x00FFFFFF : COLOR_WHITE;
+}
+
+BOOL bBrushColor(BRUSHOBJ* pbo, ULONG* pcolor)
+{
+    if (!pbo) return FALSE;
+    if (pbo->iSolidColor != KV_NONSOLID_COLOR) {
+        *pcolor = pbo->iSolidColor & 0x00FFFFFF;
+        return TRUE;
+    }
+    const DEVBRUSH* prb = (const DEVBRUSH*)BRUSHOBJ_pvGetRbrush(pbo);
+    if (!prb) return FALSE;
+    ULONG c0, c1;
+    BrushColors(prb, &c0, &c1);
+    *pcolor = prb->iHatch >= BRUSH_PATTERN_HATCH ? c0 : c1;
+    return TRUE;
+}
+
 BOOL bSetFillBrush(PDEV* pdev, BRUSHOBJ* pbo, BOOL bBackWhite, FILLBRUSH* pfb)
 {
     std::memset(pfb, 0, sizeof *pfb);
@@ -112,10 +135,8 @@ BOOL bSetFillBrush(PDEV* pdev, BRUSHOBJ* pbo, BOOL bBackWhite, FILLBRUSH* pfb)
     DEVBRUSH* prb = (DEVBRUSH*)BRUSHOBJ_pvGetRbrush(pbo);
     if (!prb) return FALSE;
     pfb->prb = prb;
-    const ULONG* pulColors = (const ULONG*)((const BYTE*)prb + prb->offColors);
-    // Without a colour table (24- and 32-bit patterns) the first colour is black, the second white.
-    ULONG c0 = prb->cColors > 0 ? pulColors[0] & 0x00FFFFFF : COLOR_BLACK;
-    ULONG c1 = prb->cColors > 1 ? pulColors[1] & 0x00FFFFFF : COLOR_WHITE;
+    ULONG c0, c1;
+    BrushColors(prb, &c0, &c1);
     if (prb->iHatch >= BRUSH_PATTERN_HATCH) {
         pfb->bPattern = TRUE;
         pfb->ulFore = c0;
@@ -222,6 +243,26 @@ static BOOL bMergeFill(const PDEV* pdev, const FILLBRUSH* pfb, BOOL bBackNop)
     if (!pfb->bHatch) return FALSE;
     ULONG slot = pfb->prb->iHatchSlot;
     return (slot >= HATCH_BUILTIN && bBackNop) || (Family(pdev) == 10 && slot < HATCH_BUILTIN);
+}
+
+void FillPathBackground(PDEV* pdev, const FILLBRUSH* pfb, MIX mix, PATHOBJ* ppo, CLIPOBJ* pco, const RECTL* prcl,
+                        BOOL winding)
+{
+    LONG bkop = (LONG)((mix >> 8) & 0xFF);
+    if (!bOpaqueHatchBackground(pdev, pfb, bkop == ROP2_NOP_BACK)) return;
+    ps_sethatching(pdev, nullptr, nullptr, FALSE);
+    BOOL bSent = bDoClipObj(pdev, pco, nullptr, prcl);
+    psputs(pdev, "SP0;");
+    BOOL merged = bMergeControl(pdev, bkop, TRUE);
+    DrvCommonPath(pdev, ppo, prcl, TRUE, winding);
+    if (merged) bMergeControl(pdev, bkop, FALSE);
+    if (bSent) ps_clip(pdev, nullptr);
+    psputs(pdev, "SP1;");
+}
+
+LONG FillMergeRop(const PDEV* pdev, const FILLBRUSH* pfb, MIX mix)
+{
+    return bMergeFill(pdev, pfb, ((mix >> 8) & 0xFF) == ROP2_NOP_BACK) ? ROP2_MASKPEN : (LONG)(mix & 0xFF);
 }
 
 BOOL DoPatCopy(PDEV* pdev, SURFOBJ*, CLIPOBJ* pco, const RECTL* prcl, BRUSHOBJ* pbo, POINTL*, ROP4 rop4)

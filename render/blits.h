@@ -16,6 +16,15 @@ struct PDEV;
 #define DrvStretchBlt DrvStretchBlt_w
 #include "render/entries.h"
 
+BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask, XLATEOBJ* pxlo,
+                     ULONG iHatch);
+BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
+BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc);
+BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                   COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                   ULONG iMode);
+
 #define BRUSH_HEADER_SIZE 32        // bytes before the pattern bits
 #define BRUSH_BYTES_MAX 0x01000000u // largest realization asked of the engine
 #define BRUSH_PATTERN_HATCH 6       // hatch index from which a brush is a pattern brush
@@ -55,8 +64,19 @@ BOOL bSetFillBrush(PDEV* pdev, BRUSHOBJ* pbo, BOOL bBackWhite, FILLBRUSH* pfb);
 // Sends the HP-GL/2 fill pattern of a 1-bit pattern brush (at most cMax x cMax, exactly cMax when
 // bExact) or of a user hatch slot, and marks the area as pattern-filled.
 void SendFillPattern(PDEV* pdev, const FILLBRUSH* pfb, LONG cMax, BOOL bExact);
+// The drawing colour of a brush: its solid colour, else the first colour of a realized pattern brush
+// or the second (the hatch colour) of a hatch brush; FALSE when the brush cannot be realized.
+BOOL bBrushColor(BRUSHOBJ* pbo, ULONG* pcolor);
 // Puts the background colour back to white after a pattern or hatch fill.
 void ResetFillBackground(PDEV* pdev, const FILLBRUSH* pfb);
+
+// The HP-GL/2 background under a hatch path fill, laid first with pen 0 when the background is not
+// transparent (families other than 2, 3, 21, 22, a built-in hatch slot).
+void FillPathBackground(PDEV* pdev, const FILLBRUSH* pfb, MIX mix, PATHOBJ* ppo, CLIPOBJ* pco, const RECTL* prcl,
+                        BOOL winding);
+// The raster operation a fill merges with: mask pen (9) for a user hatch over a transparent background
+// or for a built-in hatch on family 10, else the mix's foreground operation.
+LONG FillMergeRop(const PDEV* pdev, const FILLBRUSH* pfb, MIX mix);
 
 // out = a n b when they overlap (TRUE), else out zeroed (FALSE); out may be a.
 BOOL IntersectRect(RECTL* out, const RECTL* a, const RECTL* b);

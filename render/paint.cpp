@@ -15,8 +15,6 @@
 #include "render/pdev.h"
 #include "render/pens.h"
 
-#define ROP2_MASKPEN 9
-
 // Fills the clip region's path (fill on, no winding) and gives it back to the engine.
 static void FillRegionPath(PDEV* pdev, CLIPOBJ* pco, const RECTL* prcl)
 {
@@ -75,9 +73,7 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix)
     if (!ps_setnewpen(pdev)) return TRUE;
     SendFillPattern(pdev, &fb, PATTERN_ROWS, TRUE);
 
-    BOOL bMerge9 = fb.bHatch && ((fb.prb->iHatchSlot >= HATCH_BUILTIN && bBackNop) ||
-                                 (Family(pdev) == 10 && fb.prb->iHatchSlot < HATCH_BUILTIN));
-    BOOL merged = bMergeControl(pdev, bMerge9 ? ROP2_MASKPEN : (LONG)(mix & 0xFF), TRUE);
+    BOOL merged = bMergeControl(pdev, FillMergeRop(pdev, &fb, mix), TRUE);
     if (bComplex) FillRegionPath(pdev, pco, &area);
     else ps_box(pdev, &area, TRUE);
     if (merged) bMergeControl(pdev, 0, FALSE);

@@ -3,3 +3,5 @@
 #pragma once
 #define DrvPaint DrvPaint_w
 #include "render/entries.h"
+
+BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix);

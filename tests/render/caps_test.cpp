@@ -145,7 +145,9 @@ TEST_F(CapsTest, NothingIsWrittenPastTheSizesTheEngineGives)
         ULONG infoWritten = c.cjDevInfo < sizeof(DEVINFO) ? c.cjDevInfo : sizeof(DEVINFO);
         for (ULONG i = capsWritten; i < sizeof caps; i++) ASSERT_EQ(caps[i], 0xCD) << i;
         for (ULONG i = infoWritten; i < sizeof info; i++) ASSERT_EQ(info[i], 0xCD) << i;
-        if (capsWritten) EXPECT_NE(caps[0], 0xCD);
+        if (capsWritten) {
+            EXPECT_NE(caps[0], 0xCD);
+        }
         DrvDisablePDEV(dh);
     }
 }
@@ -179,7 +181,9 @@ TEST_F(CapsTest, RasterResolutionAndScale)
         EXPECT_EQ(Pdev(tp)->RasterScale, c.rasterScale);
         EngSetLastError(0);
         EXPECT_EQ(KvEngEnableSurface(&tp.dev), c.surface);
-        if (!c.surface) EXPECT_EQ(EngGetLastError(), (ULONG)ERROR_INVALID_PARAMETER);
+        if (!c.surface) {
+            EXPECT_EQ(EngGetLastError(), (ULONG)ERROR_INVALID_PARAMETER);
+        }
     }
 }
 

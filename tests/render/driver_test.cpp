@@ -147,7 +147,9 @@ TEST_F(DriverTest, EveryFailingAllocationOfEnablingIsClean)
             if (!ok) failures++;
             // An allocation the driver can do without (a printer default it
             // cannot fetch) still leaves a working device.
-            if (ok) EXPECT_TRUE(PlayEmptyJob(tp));
+            if (ok) {
+                EXPECT_TRUE(PlayEmptyJob(tp));
+            }
             TeardownPrinter(tp);
             EXPECT_EQ(LiveAfterRelease(), 0);
         }

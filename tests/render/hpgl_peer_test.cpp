@@ -193,6 +193,39 @@ TEST_F(HpglPeerTest, EveryHpgl2ModelPassesHp2xx)
     EXPECT_GE(models, 10);
 }
 
+TEST_F(HpglPeerTest, FilledAreasAreFilledInsideTheirOutline)
+{
+    if (!Hp2xxPresent()) GTEST_SKIP() << "hp2xx is not installed";
+    for (int row = 0; row < KV_MODEL_COUNT; row++) {
+        // The RTL family has no page set-up; the print-and-cut families fill nothing as vectors.
+        ULONG family = DeviceInfo[row].DeviceFamily;
+        if (!(DeviceInfo[row].OptionFlags & OF_HPGL2) || family == 6 || family == 19 || family == 20) continue;
+        SCOPED_TRACE(testing::Message() << "row " << row << " family " << family);
+        VecSpec s;
+        s.row = row;
+        Setup(s);
+        DrvStartDoc(&so, nullptr, 1);
+        DrvStartPage(&so);
+        EXPECT_TRUE(DrvFillPath(&so, Path({{1000, 1000}, {1500, 1000}, {1500, 1500}, {1000, 1500}}, true), nullptr,
+                                Solid(0x000000), nullptr, 0x0D0D, FP_ALTERNATEMODE));
+        DrvSendPage(&so);
+        DrvEndDoc(&so, 0);
+        std::string stream = StripForHp2xx(Out());
+        Hp2xxResult r = RunHp2xx(stream, 11880 * 0.025, 8400 * 0.025);
+        EXPECT_EQ(r.rc, 0) << r.log;
+        EXPECT_EQ(r.log.find("Error in command"), std::string::npos) << r.log;
+        // hp2xx fills with scan lines: every one lies in the square (plotter units 4000-6000 x 2400-4400).
+        std::vector<std::string> pts = DrawnPoints(r.drawing);
+        EXPECT_GT(pts.size(), 100u) << Show(stream);
+        for (const std::string& p : pts) {
+            long x = 0, y = 0;
+            ASSERT_EQ(std::sscanf(p.c_str() + 1, "%ld,%ld", &x, &y), 2) << p;
+            EXPECT_TRUE(x >= 4000 && x <= 6000 && y >= 2400 && y <= 4400) << p;
+        }
+        KvSpoolerSinkClear(UnitPrinter());
+    }
+}
+
 TEST_F(HpglPeerTest, StrippingRemovesOnlyTheMakersCommands)
 {
     std::string in = kUel + "@PJL SET X=1\n" + kEnterHpgl2 + "BP4,1INPS10,20;" + "\x1B" "Eqm,5698,6,0;BPINPS;" +

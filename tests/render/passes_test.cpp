@@ -92,7 +92,9 @@ TEST_F(PassesTest, EngineDrivenPagesPlayTheBandsOfEachMode)
         EXPECT_EQ(KvEngLogCountPrefix("DrvStartBanding"), c.banded ? 2u : 0u);
         EXPECT_EQ(KvEngLogCountPrefix("DrvNextBand"), (ULONG)(2 * expect));
         EXPECT_EQ(KvEngLogCountPrefix("DrvSendPage"), 2u);
-        if (c.nextBands < 0) EXPECT_GT(rasterBands, 3);
+        if (c.nextBands < 0) {
+            EXPECT_GT(rasterBands, 3);
+        }
         EXPECT_STREQ(g_szRasterTrace, "");  // nothing drawn, so no raster data
     }
 }

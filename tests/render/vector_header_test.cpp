@@ -189,8 +189,9 @@ TEST_F(HeaderTest, PjlBlocksAreLinesEndingInLineFeed)
                 std::string line = out.substr(p, lf - p);
                 EXPECT_EQ(line.rfind("@PJL ", 0), 0u) << line;
                 for (char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
-                if (line.find('=') != std::string::npos)
+                if (line.find('=') != std::string::npos) {
                     EXPECT_EQ(line.find(" = ") != std::string::npos, f19) << line;
+                }
                 p = lf + 1;
             }
         }

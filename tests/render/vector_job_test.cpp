@@ -81,6 +81,13 @@ const JobCase kJobs[] = {
      TEXT("PUSP0AF;NP0,0,1,1,ZP2970,2100,BPINPS;" SETUP(SD0, AD1611) HPGL2_STROKE)},
 };
 
+size_t Count(const std::string& s, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) n++;
+    return n;
+}
+
 class VecJobTest : public VecTest {
 protected:
     // StartDoc, one page with one black stroke from (100, 200) to (300, 400), EndDoc.
@@ -123,6 +130,54 @@ TEST_F(VecJobTest, BinaryJobDecodesIntoItsCommands)
     EXPECT_EQ(BinaryListing(ops),
               "FEED\nCOPIES3\nPAGE0,0,1,1,2970,2100\nM0,0\nWLO0,0\nWHI2970,2100\nLT0\nPEN1\nM100,1900\nD300,1700\n"
               "FEED\nCOPIES1\n");
+}
+
+TEST_F(VecJobTest, EveryBinaryModelsJobDecodesCleanly)
+{
+    int models = 0;
+    for (int row = 0; row < KV_MODEL_COUNT; row++) {
+        if (DeviceInfo[row].BinaryClass == 0) continue;
+        models++;
+        SCOPED_TRACE(row);
+        VecSpec s;
+        s.row = row;
+        s.copies = 2;
+        s.flagsSet = OF_Binary | OF_Feed | OF_Clipping;
+        s.flagsClear = OF_RASTER_MODES | OF_HPGL2;
+        Setup(s);
+        DrvStartDoc(&so, nullptr, 1);
+        for (int page = 0; page < 2; page++) {
+            DrvStartPage(&so);
+            Stroke(Path({{100, 200}, {300, 400}, {-50, 70000}}));
+            RECTL clipRect = {0, 0, 250, 250};
+            KVENG_CLIP* clip = KvEngCreateClip(&clipRect, 1);
+            Stroke(Path({{10, 10}, {400, 10}}), 0, &clip->co);
+            KvEngReleaseClip(clip);
+            DrvFillPath(&so, Path({{500, 500}, {600, 500}, {600, 600}}, true), nullptr, Solid(0), nullptr, 0x0D0D,
+                        FP_WINDINGMODE);
+            DrvSendPage(&so);
+        }
+        DrvEndDoc(&so, 0);
+        std::string out = Out();
+        std::vector<BinOp> ops;
+        std::string err;
+        ASSERT_TRUE(DecodeBinary(out, &ops, &err)) << err << " in " << Show(out);
+        std::string listing = BinaryListing(ops);
+        // Both pages, their page ends, the clip region (outer frame, window frame) and clipping off,
+        // copies back to 1 at the end.
+        EXPECT_EQ(Count(listing, "PAGE"), 2u) << listing;
+        EXPECT_NE(listing.find("D-50,-67900\n"), std::string::npos) << listing;
+        EXPECT_EQ(Count(listing, "OP127 -1 -1 2971 -1 2971 2101 -1 2101 -1 -1\nOP127 -1 2101 251 2101 251 1849 -1 "
+                                 "1849 -1 2101\n"),
+                  2u)
+            << listing;
+        EXPECT_EQ(Count(listing, "OP127\n"), 2u) << listing;
+        ULONG family = DeviceInfo[row].DeviceFamily;
+        const std::string end =
+            family == 21 || family == 22 ? "FEED\nCOPIES1\n%PSET PLOT DATA=END\n" : "FEED\nCOPIES1\n";
+        EXPECT_EQ(listing.substr(listing.size() - end.size()), end) << listing;
+    }
+    EXPECT_GE(models, 10);
 }
 
 TEST_F(VecJobTest, SecondPageGetsItsHeaderAtThePageStart)
@@ -184,7 +239,9 @@ TEST_F(VecJobTest, ShortWriteLeavesAPrefixAndNothingAfter)
         DrvSendPage(&so);
         DrvEndDoc(&so, 0);
         std::string out = Out();
-        if (shortAt) EXPECT_FALSE(third);
+        if (shortAt) {
+            EXPECT_FALSE(third);
+        }
         KvSpoolerShortWriteAt(0, 0);
         return out;
     };

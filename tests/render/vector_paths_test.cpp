@@ -215,3 +215,137 @@ TEST_F(PathsTest, InvalidRecordOrDeadOutputIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// A family-19 page played by the engine through its bands: one red stroke and, when asked, one black
+// stroke in the cut-line colour; the bytes the printer received.
+std::string PrintAndCutPage(bool withCutLine)
+{
+    TestPrinter tp;
+    EXPECT_TRUE(SetupPrinter(tp, ModelName(53).c_str()));
+    EXPECT_TRUE(EnableAll(tp));
+    EXPECT_TRUE(Pdev(tp)->dm.dmExtra.OptionFlags & OF_RasterVector);
+    KvEngStartDoc(&tp.dev, nullptr, 1);
+    KvEngStartPage(&tp.dev);
+    KVENG_PATH* red = KvEngCreatePath();
+    KvEngPathMoveTo(red, LTOFX(10), LTOFX(10));
+    KvEngPathLineTo(red, LTOFX(100), LTOFX(10));
+    KVENG_PATH* cut = KvEngCreatePath();
+    KvEngPathMoveTo(cut, LTOFX(10), LTOFX(50));
+    KvEngPathLineTo(cut, LTOFX(100), LTOFX(50));
+    KVENG_BRUSH* pbRed = KvEngCreateSolidBrush(0xFF0000);
+    KVENG_BRUSH* pbBlack = KvEngCreateSolidBrush(0x000000);
+    KvEngStrokePath(&tp.dev, red, nullptr, nullptr, pbRed, nullptr, nullptr, 0x0D0D);
+    if (withCutLine) KvEngStrokePath(&tp.dev, cut, nullptr, nullptr, pbBlack, nullptr, nullptr, 0x0D0D);
+    KvEngEndPage(&tp.dev);
+    KvEngEndDoc(&tp.dev, 0);
+    std::string out = SinkBytes(tp.name.c_str());
+    KvEngReleasePath(red);
+    KvEngReleasePath(cut);
+    KvEngReleaseBrush(pbRed);
+    KvEngReleaseBrush(pbBlack);
+    TeardownPrinter(tp);
+    ReleaseDriverGlobals();
+    return out;
+}
+
+const std::string kStart = "\x1B%-12345X@PJL SET PandC MODE = P&C_START\n";
+const std::string kCutHeader = "\x1B%-12345X@PJL SET PandC MODE = CUT\n";
+const std::string kEnd = "PUSP0PG;\x1B%-12345X@PJL SET EXPAND_SPACE = NORMAL\n@PJL SET PandC MODE = P&C_END\n";
+
+TEST(PrintAndCutPassTest, NoCutPassWithoutACutLine)
+{
+    std::string out = PrintAndCutPage(false);
+    EXPECT_EQ(out.rfind(kStart, 0), 0u) << Show(out);
+    EXPECT_EQ(out.find(kCutHeader), std::string::npos) << Show(out);
+    EXPECT_EQ(out.find("PD"), std::string::npos) << Show(out);
+    EXPECT_EQ(out.size() - out.rfind(kEnd), kEnd.size());
+}
+
+TEST(PrintAndCutPassTest, CutPassDrawsOnlyTheCutLines)
+{
+    std::string out = PrintAndCutPage(true);
+    size_t cutAt = out.find(kCutHeader);
+    ASSERT_NE(cutAt, std::string::npos) << Show(out);
+    EXPECT_EQ(out.rfind(kStart, 0), 0u) << Show(out);
+    // The print header stops after its page size in the raster pass; the cut pass draws the cut line only.
+    EXPECT_EQ(out.substr(0, cutAt).find("RO"), std::string::npos) << Show(out);
+    std::string cutPass = out.substr(cutAt);
+    EXPECT_EQ(Count(cutPass, "PD"), 1u) << Show(cutPass);
+    EXPECT_NE(cutPass.find("PU10,2075;PD100,2075;"), std::string::npos) << Show(cutPass);
+    EXPECT_EQ(out.size() - out.rfind(kEnd), kEnd.size());
+}
+
+}  // namespace
+
+namespace {
+
+class PathsMoreTest : public VecTest {};
+
+TEST_F(PathsMoreTest, BinaryHatchFillAreaDecodes)
+{
+    VecSpec s;
+    s.row = 19;  // BinaryClass 1: the native hatch-fill area with bare vertices
+    Setup(s);
+    DrvStartDoc(&so, nullptr, 1);
+    DrvStartPage(&so);
+    EXPECT_TRUE(DrvFillPath(&so, Path({{100, 100}, {200, 100}, {200, 200}, {100, 200}}, true), nullptr, Solid(0),
+                            nullptr, 0x0D0D, FP_ALTERNATEMODE));
+    DrvSendPage(&so);
+    DrvEndDoc(&so, 0);
+    std::string out = Out();
+    std::vector<BinOp> ops;
+    std::string err;
+    ASSERT_TRUE(DecodeBinary(out, &ops, &err)) << err << " in " << Show(out);
+    // The area: 6F 03 00, spacing, angle, the first vertex, three more and the closing vertex, 80.
+    const BinOp* area = nullptr;
+    for (const BinOp& o : ops)
+        if (o.op == 0x6F) area = &o;
+    ASSERT_NE(area, nullptr) << BinaryListing(ops);
+    ASSERT_EQ(area->v.size(), 13u) << BinaryListing(ops);
+    EXPECT_EQ(area->v[0], 0x03);
+    std::vector<long> vertices(area->v.begin() + 3, area->v.end());
+    EXPECT_EQ(vertices, (std::vector<long>{100, 2000, 200, 2000, 200, 1900, 100, 1900, 100, 2000}));
+}
+
+TEST_F(PathsMoreTest, ComplexClipDrawsOnlyTheVisibleRuns)
+{
+    Setup();
+    DrvStartDoc(&so, nullptr, 1);
+    DrvStartPage(&so);
+    Stroke(Path({{0, 0}, {1, 0}}));
+    ClearOut();
+    RECTL parts[2] = {{0, 0, 100, 200}, {200, 0, 300, 200}};
+    KVENG_CLIP* clip = KvEngCreateClip(parts, 2);
+    ASSERT_EQ(clip->co.iDComplexity, DC_COMPLEX);
+    EXPECT_TRUE(Stroke(Path({{0, 100}, {400, 100}}), 0, &clip->co));
+    KvEngReleaseClip(clip);
+    EXPECT_BYTES(Out(), "M0,2000,D99,2000,\x03M200,2000,D299,2000,\x03");
+}
+
+TEST_F(PathsMoreTest, StrokeAndFillDrawsTheAreaThenItsOutline)
+{
+    VecSpec s;
+    s.row = 1;
+    Setup(s);
+    DrvStartDoc(&so, nullptr, 1);
+    DrvStartPage(&so);
+    Stroke(Path({{0, 0}, {1, 0}}));
+    ClearOut();
+    LINEATTRS la{};
+    la.elWidth.l = 1;
+    EXPECT_TRUE(DrvStrokeAndFillPath(&so, Path({{100, 100}, {200, 100}, {200, 200}}, true), nullptr, nullptr,
+                                     Solid(0xFF0000), &la, Solid(0x0000FF), nullptr, 0x0D0D, FP_ALTERNATEMODE));
+    std::string out = Out();
+    size_t pm = out.find("PM0;"), fp = out.find("FT;FP;"), red = out.find("PC1,255,0,0;");
+    EXPECT_NE(out.find("PC1,0,0,255;"), std::string::npos) << Show(out);
+    ASSERT_NE(pm, std::string::npos) << Show(out);
+    ASSERT_NE(fp, std::string::npos) << Show(out);
+    ASSERT_NE(red, std::string::npos) << Show(out);
+    EXPECT_LT(pm, fp);
+    EXPECT_LT(fp, red);
+    EXPECT_NE(out.find("PU100,2000;PD200,2000;PD200,1900;PD100,2000;", red), std::string::npos) << Show(out);
+}
+
+}  // namespace

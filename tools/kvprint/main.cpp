@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/nt/engine_log.h"
 #include "platform/nt/lasterror.h"
 #include "platform/nt/spooler.h"
 #include "tools/kvprint/kvprint.h"
@@ -90,9 +91,16 @@ int DriverFailed(const std::string& what)
     return KVPRINT_EXIT_DRIVER;
 }
 
-// The name of a failing entry with the last error.
+// The failing entry with the last error: as the engine logged it, else the step's name.
 std::string EntryFailed(const char* entry)
 {
+    LONG last = -1;
+    for (LONG i = KvEngLogFind("FAILED ", 0); i >= 0; i = KvEngLogFind("FAILED ", (ULONG)i + 1)) last = i;
+    if (last >= 0) {
+        std::string line = KvEngLogLine((ULONG)last) + 7;  // "ENTRY (last error N)"
+        size_t at = line.find(" (");
+        return at == std::string::npos ? line + " failed" : line.insert(at, " failed");
+    }
     return std::string(entry) + " failed (last error " + std::to_string(EngGetLastError()) + ")";
 }
 
