@@ -28,7 +28,7 @@ KV_PLATFORM_API void KvWdmFailAllocationSize(SIZE_T size);
 KV_PLATFORM_API long KvWdmAllocationCount();
 // Live pool blocks with this tag (0: all tags).
 KV_PLATFORM_API long KvWdmPoolLive(ULONG tag);
-// Pool blocks allocated with a tag other than the given one, since the reset.
+// Pool allocations since the reset with a tag other than this one (the platform's own blocks not counted).
 KV_PLATFORM_API long KvWdmPoolForeignTags(ULONG tag);
 
 // ---- user-program harness ----

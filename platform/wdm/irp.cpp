@@ -167,7 +167,11 @@ NTSTATUS IoCallDriver(PDEVICE_OBJECT dev, PIRP irp) {
     loc->DeviceObject = dev;
     if (dev->Deleted.load() && loc->MajorFunction != IRP_MJ_CLOSE)
         KvWdmViolation("request (major 0x%02X) sent to a deleted device object", loc->MajorFunction);
-    irp->Levels[idx].Passed = FALSE;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        irp->Levels[idx].Passed = FALSE;
+        irp->Levels[idx].PendingUnmarked = FALSE;
+    }
     irp->ActiveCalls++;
     PDRIVER_DISPATCH fn = dev->DriverObject->MajorFunction[loc->MajorFunction];
     NTSTATUS s = fn ? fn(dev, irp) : STATUS_INVALID_DEVICE_REQUEST;
@@ -175,11 +179,25 @@ NTSTATUS IoCallDriver(PDEVICE_OBJECT dev, PIRP irp) {
     BOOLEAN marked = (__atomic_load_n(&irp->Stack[idx].Control, __ATOMIC_ACQUIRE) & SL_PENDING_RETURNED) != 0;
     if (!fn) KvWdmViolation("no dispatch routine for major 0x%02X", loc->MajorFunction);
     if (s == STATUS_PENDING) {
-        if (!marked) KvWdmViolation("STATUS_PENDING returned for a request not marked pending (major 0x%02X)",
-                                    irp->Stack[idx].MajorFunction);
+        // A completion routine may still mark it (PendingReturned); checked when completion passes here.
+        if (!marked) {
+            BOOLEAN late;
+            {
+                std::lock_guard<std::mutex> hold(g_lock);
+                late = irp->Levels[idx].Passed;
+                if (!late) irp->Levels[idx].PendingUnmarked = TRUE;
+            }
+            if (late && !(__atomic_load_n(&irp->Stack[idx].Control, __ATOMIC_ACQUIRE) & SL_PENDING_RETURNED))
+                KvWdmViolation("STATUS_PENDING returned for a request not marked pending (major 0x%02X)",
+                               irp->Stack[idx].MajorFunction);
+        }
     } else {
         // Not pending: the request was completed before the call returned.
-        KV_IRP_LEVEL lev = irp->Levels[idx];
+        KV_IRP_LEVEL lev;
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            lev = irp->Levels[idx];
+        }
         if (marked) KvWdmViolation("request marked pending but 0x%08X returned", (unsigned)s);
         if (!lev.Passed)
             KvWdmViolation("0x%08X returned for a request that was neither completed nor pending (major 0x%02X)",
@@ -208,8 +226,16 @@ VOID IoCompleteRequest(PIRP irp, CCHAR) {
     while (irp->CurrentLocation <= irp->StackCount) {
         int k = irp->CurrentLocation - 1;
         PIO_STACK_LOCATION loc = &irp->Stack[k];
-        irp->Levels[k].Passed = TRUE;
-        irp->Levels[k].PassedStatus = irp->IoStatus.Status;
+        BOOLEAN unmarked;
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            irp->Levels[k].Passed = TRUE;
+            irp->Levels[k].PassedStatus = irp->IoStatus.Status;
+            unmarked = irp->Levels[k].PendingUnmarked;
+        }
+        if (unmarked && !(loc->Control & SL_PENDING_RETURNED))
+            KvWdmViolation("STATUS_PENDING returned for a request not marked pending (major 0x%02X)",
+                           loc->MajorFunction);
         irp->PendingReturned = (loc->Control & SL_PENDING_RETURNED) ? TRUE : FALSE;
         PIO_COMPLETION_ROUTINE routine = loc->CompletionRoutine;
         PVOID context = loc->Context;

@@ -274,12 +274,12 @@ VOID BusCancel(PDEVICE_OBJECT pdo, PIRP irp) {
             d->WaitWake = nullptr;
             found = TRUE;
         }
+        if (found) Logf(d, "CANCEL");
     }
     if (!found) {
         KvWdmViolation("bus cancel routine found no queued request");
         return;
     }
-    Logf(d, "CANCEL");
     if (IoGetCurrentIrpStackLocation(irp)->MajorFunction == IRP_MJ_POWER) {
         irp->IoStatus.Status = STATUS_CANCELLED;
         IoCompleteRequest(irp, IO_NO_INCREMENT);
@@ -298,7 +298,7 @@ BOOLEAN ParseEndpoints(const UCHAR* cfg, ULONG len, UCHAR ifNum, UCHAR alt, KV_U
     BOOLEAN inside = FALSE, found = FALSE;
     for (ULONG off = 0; off + 2 <= len;) {
         ULONG bl = cfg[off];
-        if (bl < 2 || off + bl > len) return FALSE;
+        if (bl < 2 || off + bl > len) break;  // the rest is not the device's to explain
         UCHAR type = cfg[off + 1];
         if (type == USB_INTERFACE_DESCRIPTOR_TYPE && bl >= 9) {
             inside = cfg[off + 2] == ifNum && cfg[off + 3] == alt;
@@ -564,7 +564,9 @@ NTSTATUS BusPnp(KV_USB_DEVICE* d, PIRP irp) {
     NTSTATUS st = irp->IoStatus.Status;
     {
         std::lock_guard<std::mutex> hold(d->Lock);
-        if (loc->MinorFunction == IRP_MN_QUERY_CAPABILITIES) {
+        if (loc->MinorFunction == IRP_MN_QUERY_CAPABILITIES && !loc->Parameters.DeviceCapabilities.Capabilities) {
+            st = STATUS_INVALID_PARAMETER;
+        } else if (loc->MinorFunction == IRP_MN_QUERY_CAPABILITIES) {
             PDEVICE_CAPABILITIES caps = loc->Parameters.DeviceCapabilities.Capabilities;
             Logf(d, "PNP 0x09 size=%u version=%u address=0x%08X ui=0x%08X status=0x%08X", caps->Size, caps->Version,
                  caps->Address, caps->UINumber, (unsigned)irp->IoStatus.Status);

@@ -285,7 +285,7 @@ struct KV_IRP_LEVEL;  // stand-in bookkeeping per stack location
 // An I/O request. Locations run from Stack[0] (lowest driver) upward;
 // CurrentLocation counts from StackCount + 1 (not yet sent) down to 1.
 struct IRP {
-    ULONG Magic;
+    std::atomic<ULONG> Magic;
     CCHAR StackCount;
     CCHAR CurrentLocation;
     BOOLEAN PendingReturned;

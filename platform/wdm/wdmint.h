@@ -22,7 +22,7 @@ enum KV_IRP_KIND : ULONG {
 
 // Per-location records of a request: marked pending, completion passed.
 struct KV_IRP_LEVEL {
-    BOOLEAN Marked;
+    BOOLEAN PendingUnmarked;  // STATUS_PENDING returned before the request was marked
     BOOLEAN Passed;
     NTSTATUS PassedStatus;
 };
