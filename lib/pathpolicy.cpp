@@ -31,6 +31,8 @@ bool IsDeviceComponent(const Component& c) {
     if (n < 3 || n > 7) return false;
     for (size_t i = 0; i < n; i++) {
         WCHAR f = Fold(c.p[i]);
+        // Windows also reserves COM and LPT with a superscript 1, 2 or 3.
+        if (i == 3 && n == 4 && (f == 0xB9 || f == 0xB2 || f == 0xB3)) f = f == 0xB9 ? '1' : (WCHAR)('2' + (f - 0xB2));
         if (f >= 0x80) return false;
         base[i] = (char)f;
     }
