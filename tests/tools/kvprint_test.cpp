@@ -135,6 +135,54 @@ TEST_F(KvprintTest, BadJobLinesGiveTheirLineNumber)
     }
 }
 
+TEST_F(KvprintTest, BadStylePatternAndBlitLinesGiveTheirLineNumber)
+{
+    const std::string rows(8, '\x55');
+    const std::string plain = "P1\n8 8\n" + std::string(64, '1');
+    struct Case {
+        std::string text;
+        std::string pbm;  // contents of p.pbm beside the job; empty: no file
+        int line;
+        std::string expected;
+    } cases[] = {
+        {"style custom\n", "", 1, "style solid|dash|dot|dashdot|dashdotdot or style custom L1"},
+        {"page\nstyle custom 4 0\n", "", 2, "style custom L1 [L2 ...] with 1 to 16 lengths of 1 dot or more"},
+        {"style custom 3 -2\n", "", 1, "style custom L1"},
+        {"style custom 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n", "", 1, "with 1 to 16 lengths"},
+        {"style custom 4 x\n", "", 1, "style custom L1"},
+        {"brush pattern p.pbm 1 2 3\n", rows, 1, "brush pattern FILE.pbm R G B R G B"},
+        {"brush pattern p.pbm 0 0 0 0 0 256\n", "P4\n8 8\n" + rows, 1, "brush pattern FILE.pbm R G B R G B"},
+        {"\nbrush pattern missing.pbm 0 0 0 9 9 9\n", "", 2, "missing.pbm cannot be read"},
+        {"brush pattern p.pbm 0 0 0 9 9 9\n", "P4\n16 8\n" + rows + rows, 1, "p.pbm is 16 x 8 dots, not 8 x 8"},
+        {"brush pattern p.pbm 0 0 0 9 9 9\n", "P4 8 123456789012345678901234\n" + rows, 1,
+         "p.pbm is 8 x more than 99999 dots"},
+        {"pen 0 0 0\nbrush pattern p.pbm 0 0 0 9 9 9\n", "P4\n8 8\n" + rows.substr(1), 2,
+         "p.pbm ends in pixel row 8 of 8"},
+        {"brush pattern p.pbm 0 0 0 9 9 9\n", "P4\n8 8", 1, "p.pbm ends before its pixels"},
+        {"brush pattern p.pbm 0 0 0 9 9 9\n", "P1\n8 8\n" + std::string(17, '0') + "2" + std::string(46, '0'), 1,
+         "p.pbm has a pixel that is neither 0 nor 1 in row 3"},
+        {"brush pattern p.pbm 0 0 0 9 9 9\n", plain.substr(0, plain.size() - 1), 1, "p.pbm ends in pixel row 8"},
+        {"brush pattern p.pbm 0 0 0 9 9 9\n", "P5\n8 8\n255\n" + rows + rows, 1, "p.pbm is not a one-bit PBM"},
+        {"brush pattern p.pbm 0 0 0 9 9 9\n", "P4\n# no size\n", 1, "p.pbm has no width and height"},
+        {"brush pattern p.pbm 0 0 0 9 9 9\n", plain + std::string(65536, ' '), 1, "larger than 65536 bytes"},
+        {"blit 0 0 10 10 SRCCOPY\n", "", 1,
+         "blit X0 Y0 X1 Y1 ROP with ROP one of PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS"},
+        {"move 0 0\nblit 0 0 10 PATCOPY\n", "", 2, "blit X0 Y0 X1 Y1 ROP"},
+        {"blit 0 0 10 10 99999999999 BLACKNESS\n", "", 1, "blit X0 Y0 X1 Y1 ROP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::remove((dir + "/p.pbm").c_str());
+        if (!c.pbm.empty()) std::ofstream(dir + "/p.pbm", std::ios::binary) << c.pbm;
+        std::string job = Job(c.text);
+        Result r = Run("-o '" + dir + "/out.plt' '" + job + "'");
+        EXPECT_EQ(r.status, 2);
+        size_t at = r.err.find(job + ":" + std::to_string(c.line) + ": expected ");
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.expected, at), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(KvprintTest, CommandLineErrors)
 {
     std::string job = Job("page\n");

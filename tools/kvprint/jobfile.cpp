@@ -13,8 +13,11 @@ namespace {
 
 struct LineReader {
     const char* path;
+    std::string folder;  // the job file's folder with its trailing slash, or empty
     int line;
     std::string* err;
+    // A file name of the job: relative names are taken from the job's folder.
+    std::string Relative(const std::string& name) const { return name[0] == '/' ? name : folder + name; }
     // Records an error "FILE:LINE: expected what"; always FALSE.
     BOOL Expected(const std::string& what)
     {
@@ -91,6 +94,39 @@ BOOL PassthroughBytes(const std::string& text, std::string* pbytes)
 
 const long kCoord = KVPRINT_COORD_MAX;
 
+// A raster operation a blit names: the blit has no source, so only operations
+// of the pattern and the destination are offered.
+struct BLITROP {
+    const char* name;
+    ULONG rop3;  // the ROP3 code as the engine header spells it
+};
+
+const BLITROP s_aBlitRops[] = {
+    {"PATCOPY", PATCOPY}, {"PATINVERT", PATINVERT}, {"DSTINVERT", DSTINVERT}, {"BLACKNESS", BLACKNESS},
+    {"WHITENESS", WHITENESS},
+};
+
+// The four-operand word of a ROP3 code: the operation byte in both halves (no mask).
+ROP4 Rop4(ULONG rop3)
+{
+    return (ROP4)(((rop3 >> 16) & 0xFF) * 0x0101);
+}
+
+const BLITROP* FindBlitRop(const std::string& name)
+{
+    for (const BLITROP& b : s_aBlitRops)
+        if (name == b.name) return &b;
+    return nullptr;
+}
+
+// The known operation names, comma separated.
+std::string BlitRopNames()
+{
+    std::string s;
+    for (const BLITROP& b : s_aBlitRops) s += (s.empty() ? "" : ", ") + std::string(b.name);
+    return s;
+}
+
 // Parses one command line into cmd; FALSE with the error set.
 BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand* pcmd)
 {
@@ -128,7 +164,13 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
                 return TRUE;
             }
         }
-        return r.Expected("style solid|dash|dot|dashdot|dashdotdot");
+        if (w.size() >= 2 && w[1] == "custom") {
+            c.op = OP_STYLE_CUSTOM;
+            if (w.size() >= 3 && w.size() - 2 <= KVPRINT_STYLE_MAX && Numbers(w, 2, w.size() - 2, 1, kCoord, &c.args))
+                return TRUE;
+        }
+        return r.Expected("style solid|dash|dot|dashdot|dashdotdot or style custom L1 [L2 ...] with 1 to " +
+                          std::to_string(KVPRINT_STYLE_MAX) + " lengths of 1 dot or more");
     }
     if (k == "brush") {
         if (w.size() == 2 && w[1] == "none") {
@@ -149,7 +191,20 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
                 return TRUE;
             }
         }
-        return r.Expected("brush none, brush solid R G B or brush hatch N R G B (N 0-5, colours 0-255)");
+        c.args.clear();
+        if (w.size() >= 2 && w[1] == "pattern") {
+            c.op = OP_BRUSH_PATTERN;
+            if (w.size() != 9 || !Numbers(w, 3, 6, 0, 255, &c.args))
+                return r.Expected("brush pattern FILE.pbm R G B R G B (colours 0-255: dots of 0, then dots of 1)");
+            BYTE rows[KVPRINT_PATTERN_SIZE];
+            std::string why;
+            if (!ReadPatternPbm(r.Relative(w[2]), rows, &why))
+                return r.Expected("an 8 x 8 one-bit PBM (P1 or P4) for brush pattern: " + why);
+            c.bytes.assign((const char*)rows, sizeof rows);
+            return TRUE;
+        }
+        return r.Expected("brush none, brush solid R G B, brush hatch N R G B (N 0-5, colours 0-255) or "
+                          "brush pattern FILE.pbm R G B R G B");
     }
     if (k == "move") {
         c.op = OP_MOVE;
@@ -182,6 +237,18 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
         c.op = OP_RECT;
         return Numbers(w, 1, 4, -kCoord, kCoord, &c.args) || r.Expected("rect X0 Y0 X1 Y1");
     }
+    if (k == "blit") {
+        c.op = OP_BLIT;
+        const BLITROP* prop = w.size() == 6 ? FindBlitRop(w[5]) : nullptr;
+        if (prop) {
+            std::vector<std::string> rect(w.begin(), w.end() - 1);
+            if (Numbers(rect, 1, 4, -kCoord, kCoord, &c.args)) {
+                c.args.push_back((long)Rop4(prop->rop3));
+                return TRUE;
+            }
+        }
+        return r.Expected("blit X0 Y0 X1 Y1 ROP with ROP one of " + BlitRopNames());
+    }
     if (k == "clip") {
         if (w.size() == 2 && w[1] == "none") {
             c.op = OP_CLIP_NONE;
@@ -205,7 +272,7 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
         return TRUE;
     }
     return r.Expected("a command (page, pen, style, brush, move, line, bezier, close, stroke, fill, strokefill, "
-                      "rect, clip, copies, passthrough), not \"" + k + "\"");
+                      "rect, blit, clip, copies, passthrough), not \"" + k + "\"");
 }
 
 }  // namespace
@@ -217,7 +284,10 @@ BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* 
         *err = std::string(path) + ": cannot be read";
         return FALSE;
     }
-    LineReader r{path, 0, err};
+    std::string folder = path;
+    size_t slash = folder.rfind('/');
+    folder.erase(slash == std::string::npos ? 0 : slash + 1);
+    LineReader r{path, folder, 0, err};
     BOOL figure = FALSE;  // a figure is open for line, bezier and close
     std::string text;
     while (std::getline(in, text)) {

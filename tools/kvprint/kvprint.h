@@ -18,23 +18,32 @@
 #define KVPRINT_COORD_MAX 0x07FFFFFF  // largest coordinate that fits 28.4 fixed point
 #define KVPRINT_PASSTHROUGH_MAX 0xFFFF
 #define KVPRINT_NEAREST_NAMES 5
+#define KVPRINT_STYLE_MAX KVENG_STYLE_MAX  // entries of a custom dash array
+#define KVPRINT_PATTERN_SIZE 8             // pattern brushes are 8 x 8 dots, one byte a row
+#define KVPRINT_PBM_MAX_BYTES 65536        // largest pattern file read
 
 // ---- job file ----
 enum JobOp {
-    OP_PAGE, OP_PEN, OP_STYLE, OP_BRUSH_NONE, OP_BRUSH_SOLID, OP_BRUSH_HATCH, OP_MOVE, OP_LINE, OP_BEZIER,
-    OP_CLOSE, OP_STROKE, OP_FILL, OP_STROKEFILL, OP_RECT, OP_CLIP_RECT, OP_CLIP_NONE, OP_COPIES, OP_PASSTHROUGH
+    OP_PAGE, OP_PEN, OP_STYLE, OP_STYLE_CUSTOM, OP_BRUSH_NONE, OP_BRUSH_SOLID, OP_BRUSH_HATCH, OP_BRUSH_PATTERN,
+    OP_MOVE, OP_LINE, OP_BEZIER, OP_CLOSE, OP_STROKE, OP_FILL, OP_STROKEFILL, OP_RECT, OP_BLIT, OP_CLIP_RECT,
+    OP_CLIP_NONE, OP_COPIES, OP_PASSTHROUGH
 };
 
 struct JobCommand {
     JobOp op;
     int line;                // line number in the job file
-    std::vector<long> args;  // numbers in the order written
+    std::vector<long> args;  // numbers in the order written; blit: the rectangle, then the ROP4
     BOOL winding;            // fill and strokefill
-    std::string bytes;       // passthrough
+    std::string bytes;       // passthrough; brush pattern: the 8 pattern rows, top first, leftmost dot in bit 7
 };
 
 // Reads a job file; on an error writes "FILE:LINE: expected ..." to err and returns FALSE.
 BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* err);
+
+// Reads an 8 x 8 one-bit PBM (P4 binary or P1 plain) into its rows, top
+// first, leftmost dot in bit 7, 1 = a set (black) dot; FALSE with what is
+// wrong with the file in why.
+BOOL ReadPatternPbm(const std::string& path, BYTE rows[KVPRINT_PATTERN_SIZE], std::string* why);
 
 // ---- models ----
 // Number of models and the name of one, in model-list order.

@@ -14,6 +14,7 @@ struct PlayState {
     ULONG penColor = 0;  // device colour 0x00RRGGBB
     LONG penWidth = 0;
     ULONG penStyle = KVENG_PEN_SOLID;
+    std::vector<long> customStyle;  // a user dash array in dots, used instead of penStyle when not empty
     KVENG_BRUSH* pbrush = nullptr;
     KVENG_CLIP* pclip = nullptr;
     KVENG_PATH* ppath = nullptr;
@@ -52,13 +53,35 @@ void DropPath(PlayState& s)
     s.ppath = nullptr;
 }
 
+// The line attributes of the current pen. A custom dash array reaches the
+// driver as a user-styled pen does: styled, its lengths as given (integers
+// for a cosmetic line, floats for a geometric one).
+void PenLineAttrs(const PlayState& s, KVENG_LINEATTRS* pkla)
+{
+    if (s.customStyle.empty()) {
+        KvEngLineAttrsInit(pkla, s.penStyle, s.penWidth);
+        return;
+    }
+    KvEngLineAttrsInit(pkla, KVENG_PEN_SOLID, s.penWidth);
+    LINEATTRS& la = pkla->la;
+    la.fl |= LA_STYLED;
+    la.cstyle = (ULONG)s.customStyle.size();
+    la.pstyle = pkla->aStyle;
+    for (size_t i = 0; i < s.customStyle.size(); i++) {
+        if (la.fl & LA_GEOMETRIC)
+            pkla->aStyle[i].e = (FLOATL)s.customStyle[i];
+        else
+            pkla->aStyle[i].l = (LONG)s.customStyle[i];
+    }
+}
+
 // Strokes the path with the current pen; TRUE when there is nothing to stroke.
 BOOL Stroke(PlayState& s, const JobCommand& c, std::string* err)
 {
     KVENG_BRUSH* pen = KvEngCreateSolidBrush(s.penColor);
     KvEngBrushSetDevice(pen, s.pdev);
     KVENG_LINEATTRS kla;
-    KvEngLineAttrsInit(&kla, s.penStyle, s.penWidth);
+    PenLineAttrs(s, &kla);
     BOOL ok = KvEngStrokePath(s.pdev, s.ppath, s.pclip, nullptr, pen, nullptr, &kla.la, MIX_COPYPEN);
     KvEngReleaseBrush(pen);
     return ok || Failed(err, "DrvStrokePath", c.line);
@@ -77,7 +100,7 @@ BOOL StrokeFill(PlayState& s, const JobCommand& c, std::string* err)
     KVENG_BRUSH* pen = KvEngCreateSolidBrush(s.penColor);
     KvEngBrushSetDevice(pen, s.pdev);
     KVENG_LINEATTRS kla;
-    KvEngLineAttrsInit(&kla, s.penStyle, s.penWidth);
+    PenLineAttrs(s, &kla);
     FLONG fl = c.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
     BOOL ok = KvEngStrokeAndFillPath(s.pdev, s.ppath, s.pclip, nullptr, pen, &kla.la, s.pbrush, nullptr, MIX_COPYPEN,
                                      fl);
@@ -108,6 +131,39 @@ BOOL PaintRect(PlayState& s, const JobCommand& c, std::string* err)
     if (pregion && !KvEngClipIsEmpty(pregion)) ok = KvEngPaint(s.pdev, pregion, s.pbrush, nullptr, MIX_COPYPEN);
     if (pregion) KvEngReleaseClip(pregion);
     return ok || Failed(err, "DrvPaint", c.line);
+}
+
+// TRUE when a raster operation reads the pattern (its result changes with the pattern bit).
+BOOL RopUsesPattern(ROP4 rop4)
+{
+    return ((rop4 >> 4) & 0x0F) != (rop4 & 0x0F);
+}
+
+// A pattern brush of the command's 8 rows: colour of the 0 dots, then of the 1 dots.
+KVENG_BRUSH* PatternBrush(const JobCommand& c)
+{
+    const std::vector<long>& a = c.args;
+    BYTE aj[KVPRINT_PATTERN_SIZE * 4] = {};  // rows padded to whole 32-bit words
+    for (int y = 0; y < KVPRINT_PATTERN_SIZE; y++) aj[y * 4] = (BYTE)c.bytes[y];
+    KVENG_BITMAP* pbm =
+        KvEngCreateBitmap(BMF_1BPP, KVPRINT_PATTERN_SIZE, KVPRINT_PATTERN_SIZE, TRUE, aj, sizeof aj);
+    if (!pbm) return nullptr;
+    ULONG aul[2] = {DeviceColor(a[0], a[1], a[2]), DeviceColor(a[3], a[4], a[5])};
+    KVENG_BRUSH* pbr = KvEngCreatePatternBrush(pbm, aul, 2);
+    KvEngReleaseBitmap(pbm);  // the brush keeps its own reference
+    return pbr;
+}
+
+// A blit without a source over the rectangle with the current brush. As with
+// an application's blit, an operation that needs the pattern draws nothing
+// without a brush, and an empty rectangle draws nothing.
+BOOL Blit(PlayState& s, const JobCommand& c, std::string* err)
+{
+    RECTL r = Rect(c.args);
+    ROP4 rop4 = (ROP4)c.args[4];
+    if (r.left == r.right || r.top == r.bottom || (!s.pbrush && RopUsesPattern(rop4))) return TRUE;
+    return KvEngBitBlt(s.pdev, nullptr, s.pclip, nullptr, &r, nullptr, s.pbrush, nullptr, rop4) ||
+           Failed(err, "DrvBitBlt", c.line);
 }
 
 BOOL Escape(PlayState& s, const JobCommand& c, std::string* err)
@@ -149,6 +205,10 @@ BOOL PlayJob(KVENG_DEVICE* pdev, const std::vector<JobCommand>& cmds, std::strin
             break;
         case OP_STYLE:
             s.penStyle = (ULONG)a[0];
+            s.customStyle.clear();
+            break;
+        case OP_STYLE_CUSTOM:
+            s.customStyle = a;
             break;
         case OP_BRUSH_NONE:
             SetBrush(s, nullptr);
@@ -159,6 +219,12 @@ BOOL PlayJob(KVENG_DEVICE* pdev, const std::vector<JobCommand>& cmds, std::strin
         case OP_BRUSH_HATCH:
             SetBrush(s, KvEngCreateHatchBrush((ULONG)a[0], DeviceColor(a[1], a[2], a[3]), DeviceColor(255, 255, 255)));
             break;
+        case OP_BRUSH_PATTERN: {
+            KVENG_BRUSH* pbr = PatternBrush(c);
+            if (!pbr) return Failed(err, "the pattern brush (KvEngCreatePatternBrush)", c.line);
+            SetBrush(s, pbr);
+            break;
+        }
         case OP_MOVE:
             if (!s.ppath) s.ppath = KvEngCreatePath();
             KvEngPathMoveTo(s.ppath, Fx(a[0]), Fx(a[1]));
@@ -192,6 +258,9 @@ BOOL PlayJob(KVENG_DEVICE* pdev, const std::vector<JobCommand>& cmds, std::strin
         }
         case OP_RECT:
             if (!PaintRect(s, c, err)) return FALSE;
+            break;
+        case OP_BLIT:
+            if (!Blit(s, c, err)) return FALSE;
             break;
         case OP_CLIP_RECT: {
             RECTL r = Rect(a);
