@@ -63,8 +63,8 @@ uint8_t* MakeOutput(size_t cb, WORD size, WORD extra, WORD driverVersion)
 {
     uint8_t* p = ExactBuffer(cb, 0xEE);
     if (cb >= KV_DEVMODE_MIN_SIZE) {
-        const WORD spec = SpecForSize(size);
-        std::memcpy(p + 64, &spec, 2);
+        const WORD specVersion = SpecForSize(size);
+        std::memcpy(p + 64, &specVersion, 2);
         std::memcpy(p + 66, &driverVersion, 2);
         std::memcpy(p + 68, &size, 2);
         std::memcpy(p + 70, &extra, 2);

@@ -26,10 +26,10 @@ def put(buf, off, data):
 def record(size=220, extra=4464, model=0, fields=0x00010D0F, paper=262, copies=2, quality=600,
            icc=None, print_quality=0, user_paper=None):
     """A DEVMODE of the given public size with a private part of extra bytes."""
-    spec = {188: 0x0320, 212: 0x0400, 220: 0x0401}.get(size, 0x0401)
+    specVersion = {188: 0x0320, 212: 0x0400, 220: 0x0401}.get(size, 0x0401)
     pub = bytearray(max(size, 76))
     put(pub, 0, wide("Plotter 1"))
-    struct.pack_into("<HHHHI", pub, 64, spec, 0x070C, size, extra, fields)
+    struct.pack_into("<HHHHI", pub, 64, specVersion, 0x070C, size, extra, fields)
     if size >= 94:
         # orientation, paper, length, width, scale, copies, source, quality, colour
         struct.pack_into("<hhhhhhhhh", pub, 76, 1, paper, 2970, 2100, 100, copies, 7, quality, 2)

@@ -25,8 +25,8 @@ std::vector<BYTE> Incoming(const DRIVERDEVMODE& dm, WORD publicSize, WORD extra)
     std::vector<BYTE> out(publicSize + extra);
     std::memcpy(out.data(), &dm, publicSize < 220 ? publicSize : 220);
     std::memcpy(out.data() + publicSize, &dm.dmExtra, extra < 4464 ? extra : 4464);
-    const WORD spec = SpecFor(publicSize);
-    std::memcpy(out.data() + 64, &spec, 2);
+    const WORD specVersion = SpecFor(publicSize);
+    std::memcpy(out.data() + 64, &specVersion, 2);
     std::memcpy(out.data() + 68, &publicSize, 2);
     std::memcpy(out.data() + 70, &extra, 2);
     return out;
@@ -38,8 +38,8 @@ DEVMODEW* Dm(std::vector<BYTE>& v) { return (DEVMODEW*)v.data(); }
 std::vector<BYTE> Output(WORD size, WORD driverVersion, WORD extra, size_t cb)
 {
     std::vector<BYTE> out(cb, 0xEE);
-    const WORD spec = SpecFor(size);
-    std::memcpy(out.data() + 64, &spec, 2);
+    const WORD specVersion = SpecFor(size);
+    std::memcpy(out.data() + 64, &specVersion, 2);
     std::memcpy(out.data() + 66, &driverVersion, 2);
     std::memcpy(out.data() + 68, &size, 2);
     std::memcpy(out.data() + 70, &extra, 2);
@@ -53,14 +53,14 @@ TEST(CheckDevmodeVersion, BySizeElseOwnVersion)
     DRIVERDEVMODE dm = DefaultRecord(ROW_PLOTTER);
     struct Case {
         WORD size;
-        WORD spec;
+        WORD specVersion;
         WORD expect;
     } cases[] = {{188, 0x9999, 0x0320}, {212, 0x9999, 0x0400}, {220, 0x9999, 0x0401},
                  {200, 0x0123, 0x0123}, {72, 0x0401, 0x0401}, {71, 0x0401, 0}, {0, 0x0401, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         std::vector<BYTE> in = Incoming(dm, c.size < 72 ? 72 : c.size, 0);
-        std::memcpy(in.data() + 64, &c.spec, 2);
+        std::memcpy(in.data() + 64, &c.specVersion, 2);
         std::memcpy(in.data() + 68, &c.size, 2);
         EXPECT_EQ(CheckDevmodeVersion(Dm(in), in.size()), c.expect);
     }

@@ -42,7 +42,7 @@ protected:
 
     void TearDown() override { Done(); }
 
-    // A record for the spec: model row, family and flags, resolution, page metrics, pen 1 black 0.3 mm.
+    // A record for the case: model row, family and flags, resolution, page metrics, pen 1 black 0.3 mm.
     void Setup(const VecSpec& s = VecSpec())
     {
         Done();
