@@ -123,8 +123,8 @@ TEST_F(DriverTest, EveryModelEnablesPlaysAndLeavesNothingBehind)
 
 TEST_F(DriverTest, EveryFailingAllocationOfEnablingIsClean)
 {
-    // One model of each kind of surface: vector, banded vector, raster, TIFF, print-and-cut.
-    for (int row : {0, 3, 1, 42, 53, 44, 13}) {
+    // Every model: vector, banded vector, raster, TIFF and print-and-cut surfaces alike.
+    for (int row = 0; row < KV_MODEL_COUNT; row++) {
         std::u16string name = ModelName(row);
         KvLedgerResetAll();
         hPpdSemaphore = nullptr;
