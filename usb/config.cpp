@@ -94,10 +94,15 @@ NTSTATUS ConfigureDevice(PDEVICE_OBJECT fdo) {
         ExFreePool(buf);
         return s;
     }
-    // Only bytes that were read and lie within the descriptor's own total count.
+    // The descriptor must hold its whole total length in the bytes that were
+    // read: a device that claims more than it sent is not configured.
     ULONG total = TotalLength(buf, read);
+    if (total < sizeof(USB_CONFIGURATION_DESCRIPTOR) || total > read) {
+        ExFreePool(buf);
+        return STATUS_DEVICE_DATA_ERROR;
+    }
     dev->ConfigurationDescriptor = (PUSB_CONFIGURATION_DESCRIPTOR)buf;
-    dev->ConfigurationLength = total && total < read ? total : read;
+    dev->ConfigurationLength = total;
     s = SelectInterface(fdo, dev->ConfigurationDescriptor);
     if (!NT_SUCCESS(s)) {
         ExFreePool(buf);

@@ -32,14 +32,13 @@ NTSTATUS SystemPowerRequestComplete(PDEVICE_OBJECT, UCHAR, POWER_STATE, PVOID co
     return iosb->Status;
 }
 
-// Waits on SelfPowerEvent until done() holds; a set left from an earlier change only loops once more.
+// Waits on SelfPowerEvent until done() holds. Only a new request clears the
+// event (before it is asked for), never a waiter: a waiter that cleared it
+// could wipe the set another waiter is about to see. A set left from an
+// earlier change only turns the loop until the next request clears it.
 template <typename Done>
 static VOID WaitSelfPower(USBDEV* dev, Done done) {
-    while (!done()) {
-        KeClearEvent(&dev->SelfPowerEvent);
-        if (done()) break;  // the condition is written before the event is set
-        KeWaitForSingleObject(&dev->SelfPowerEvent, Executive, KernelMode, FALSE, nullptr);
-    }
+    while (!done()) KeWaitForSingleObject(&dev->SelfPowerEvent, Executive, KernelMode, FALSE, nullptr);
 }
 
 NTSTATUS SelfPowerRequestComplete(PDEVICE_OBJECT, UCHAR, POWER_STATE, PVOID context, PIO_STATUS_BLOCK iosb) {
@@ -60,6 +59,13 @@ NTSTATUS RequestDevicePowerState(PDEVICE_OBJECT fdo, ULONG state) {
     if (state == dev->DevicePowerState) return STATUS_SUCCESS;
     UCHAR idle = FALSE;
     if (!dev->SelfPowerBusy.compare_exchange_strong(idle, TRUE)) return STATUS_DEVICE_BUSY;
+    if (state != PowerDeviceD0 && InterlockedRead(&dev->OpenPipes) != 0) {
+        // A pipe was opened since the suspend was decided on; its resume saw
+        // no change in progress and relies on the device staying up.
+        dev->SelfPowerBusy = FALSE;
+        KeSetEvent(&dev->SelfPowerEvent, IO_NO_INCREMENT, FALSE);
+        return STATUS_SUCCESS;
+    }
     IncrementIoCount(fdo);
     ULONG ticket = ++dev->SelfPowerTicket;
     KeClearEvent(&dev->SelfPowerEvent);  // before asking: the answer may come at once

@@ -77,13 +77,16 @@ static VOID CompleteMaster(USBDEV* dev, PIRP master, NTSTATUS status, ULONG tota
 }
 
 // Cancels the live stages from index first on; wait: until the master is done.
-static LONG CancelStages(PDEVICE_OBJECT fdo, ULONG first, BOOLEAN stopSending, BOOLEAN wait) {
+// held: a table the caller took a canceller's reference on under StageLock
+// (it may have finished meanwhile, and a new transfer's table taken its
+// place); null: the device's current table.
+static LONG CancelStages(PDEVICE_OBJECT fdo, STAGE_TABLE* held, ULONG first, BOOLEAN stopSending, BOOLEAN wait) {
     USBDEV* dev = DevOf(fdo);
     UCHAR mine[MAX_STAGED_LENGTH / MAX_STAGE_SIZE] = {0};
     ULONG live = 0;
     KIRQL old;
     KeAcquireSpinLock(&dev->StageLock, &old);
-    STAGE_TABLE* table = dev->StageTable;
+    STAGE_TABLE* table = held ? held : dev->StageTable;
     if (!table) {
         KeReleaseSpinLock(&dev->StageLock, old);
         return 0;
@@ -92,7 +95,7 @@ static LONG CancelStages(PDEVICE_OBJECT fdo, ULONG first, BOOLEAN stopSending, B
         table->StopSending = TRUE;
         if (NT_SUCCESS(table->StopStatus)) table->StopStatus = STATUS_CANCELLED;
     }
-    table->CancelRefs++;
+    if (!held) table->CancelRefs++;
     for (ULONG i = first; i < table->Count; i++) {
         STAGE_RECORD* rec = &table->Records[i];
         if (rec->Irp && !rec->Done) {
@@ -117,13 +120,21 @@ static LONG CancelStages(PDEVICE_OBJECT fdo, ULONG first, BOOLEAN stopSending, B
     return cancelled;
 }
 
-LONG CancelPendingStages(PDEVICE_OBJECT fdo) { return CancelStages(fdo, 0, TRUE, TRUE); }
+LONG CancelPendingStages(PDEVICE_OBJECT fdo) { return CancelStages(fdo, nullptr, 0, TRUE, TRUE); }
 
 // Cancel routine of a staged master request: its stages are cancelled and it
 // completes when they are all back.
 static VOID MasterCancel(PDEVICE_OBJECT fdo, PIRP irp) {
+    // While the cancel spin lock is held the master cannot complete, so its
+    // table is still the device's table unless its last stage is back.
+    USBDEV* dev = DevOf(fdo);
+    KIRQL old;
+    KeAcquireSpinLock(&dev->StageLock, &old);
+    STAGE_TABLE* table = dev->MasterIrp == irp ? dev->StageTable : nullptr;
+    if (table) table->CancelRefs++;
+    KeReleaseSpinLock(&dev->StageLock, old);
     IoReleaseCancelSpinLock(irp->CancelIrql);
-    CancelStages(fdo, 0, TRUE, FALSE);
+    if (table) CancelStages(fdo, table, 0, TRUE, FALSE);
 }
 
 NTSTATUS StageComplete(PDEVICE_OBJECT, PIRP irp, PVOID context) {
@@ -157,9 +168,10 @@ NTSTATUS StageComplete(PDEVICE_OBJECT, PIRP irp, PVOID context) {
     rec->Urb = nullptr;
     ExFreePool(urb);
     if (--dev->StagesOutstanding == 0) master = FinishStagesLocked(dev, &status, &total, &freeTable);
+    else if (cancelLater) table->CancelRefs++;  // keeps this table for the cancel below
     KeReleaseSpinLock(&dev->StageLock, old);
     if (master) CompleteMaster(dev, master, status, total, freeTable);
-    else if (cancelLater) CancelStages(fdo, next, FALSE, FALSE);
+    else if (cancelLater) CancelStages(fdo, table, next, FALSE, FALSE);
     DecrementIoCount(fdo);
     return STATUS_MORE_PROCESSING_REQUIRED;
 }
@@ -321,7 +333,10 @@ NTSTATUS StagedTransfer(PDEVICE_OBJECT fdo, PIRP irp, BOOLEAN read) {
     } else {
         IoMarkIrpPending(irp);
         IoSetCancelRoutine(irp, MasterCancel);
-        if (irp->Cancel.load() && IoSetCancelRoutine(irp, nullptr)) cancelNow = TRUE;
+        if (irp->Cancel.load() && IoSetCancelRoutine(irp, nullptr)) {
+            cancelNow = TRUE;
+            table->CancelRefs++;  // the last stage may come back before the cancel below
+        }
     }
     KeReleaseSpinLock(&dev->StageLock, old);
 
@@ -335,7 +350,7 @@ NTSTATUS StagedTransfer(PDEVICE_OBJECT fdo, PIRP irp, BOOLEAN read) {
         CompleteMaster(dev, master, status, total, freeTable);
         return status;
     }
-    if (cancelNow) CancelStages(fdo, 0, TRUE, FALSE);
+    if (cancelNow) CancelStages(fdo, table, 0, TRUE, FALSE);
     return STATUS_PENDING;
 }
 

@@ -93,7 +93,7 @@ struct USBDEV {
     ULONG MaxStageSize;
     KSPIN_LOCK StageLock;
     // Kept beside the record's own fields:
-    ULONG ConfigurationLength;   // bytes of ConfigurationDescriptor the device sent (within its total length)
+    ULONG ConfigurationLength;   // total length of ConfigurationDescriptor; every byte of it was read
     UNICODE_STRING InterfaceLink;  // the link name as registration returned it
     PULONG PipeOpenCounts;       // opens per pipe; PipeOpenFlags[i] = count > 0
     ULONG PipeCount;

@@ -149,12 +149,16 @@ TEST(UsbConfig, UntrustedConfigurationDescriptorsFailTheStartCleanly) {
     runsPast.back() = 0;
     runsPast[18] = 40;  // endpoint says 40 bytes, 7 remain
     std::vector<UCHAR> header = {9, 2, 9};  // a header cut short
+    std::vector<UCHAR> tinyTotal = cat({{9, 2, 0, 0, 1, 1, 0, 0x80, 50}, iface, ep});
+    tinyTotal[2] = 4;  // a total length shorter than the header itself
     const BadCase table[] = {
         {"zero descriptor length", zeroLen, 0, STATUS_DEVICE_DATA_ERROR},
         {"descriptor runs past the end", runsPast, 0, STATUS_DEVICE_DATA_ERROR},
         {"more endpoints than held", tooManyEps, 0, STATUS_DEVICE_DATA_ERROR},
         {"no interface", noIface, 0, STATUS_INSUFFICIENT_RESOURCES},
         {"short header", header, 0, STATUS_DEVICE_DATA_ERROR},
+        {"total length above the bytes sent", longTotal, 0, STATUS_DEVICE_DATA_ERROR},
+        {"total length below the header", tinyTotal, 0, STATUS_DEVICE_DATA_ERROR},
         {"no data at all", {}, 0, STATUS_DEVICE_DATA_ERROR},
         {"read fails", longTotal, STATUS_DEVICE_NOT_CONNECTED, STATUS_DEVICE_NOT_CONNECTED},
     };
@@ -172,25 +176,26 @@ TEST(UsbConfig, UntrustedConfigurationDescriptorsFailTheStartCleanly) {
         RigFinish(&r);
         EXPECT_EQ(KvWdmPoolLive(0), 0);
     }
-    // A total length above what was sent: only the bytes read are parsed, and copied out.
+    // Bytes the device sends past its total length are neither parsed nor copied out.
     Rig r;
     RigSetup(&r);
-    RawConfig(&r.setup, longTotal);
+    ULONG total = r.setup.ConfigLength;
+    std::memset(r.setup.Config + total, 0xA5, 8);
+    r.setup.ConfigLength = total + 8;
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
-    EXPECT_EQ(KvUsbLogCount(r.bus, "GET_DESCRIPTOR type=2"), 1);
-    EXPECT_EQ(r.Dev()->ConfigurationLength, (ULONG)longTotal.size());
+    EXPECT_EQ(r.Dev()->ConfigurationLength, total);
     KV_USER_FILE* f = RigOpen(&r, u"");
     std::vector<UCHAR> out(300, 0xEE);
     ULONG done = 0;
     EXPECT_EQ(KvUserDeviceIoControl(f, IOCTL_KVUSB_GET_CONFIG_DESCRIPTOR, nullptr, 0, out.data(), 300, &done),
               STATUS_SUCCESS);
-    EXPECT_EQ(done, (ULONG)longTotal.size());
-    EXPECT_EQ(out[longTotal.size()], 0xEE);  // nothing past the bytes the device sent
+    EXPECT_EQ(done, total);
+    EXPECT_EQ(out[total], 0xEE);
     KvUserClose(f);
     RigFinish(&r);
 }
 
-TEST(UsbConfig, SecondReadThatGrowsIsCutToTheBytesRead) {
+TEST(UsbConfig, SecondReadThatGrowsPastTheBytesReadFailsTheStart) {
     Rig r;
     RigSetup(&r, 600);
     // The second read reports a total of 700 bytes, but only 600 fit the buffer.
@@ -198,18 +203,13 @@ TEST(UsbConfig, SecondReadThatGrowsIsCutToTheBytesRead) {
     r.setup.ConfigSecond[2] = 700 & 0xFF;
     r.setup.ConfigSecond[3] = 700 >> 8;
     r.setup.ConfigSecondLength = 700;
-    ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
-    EXPECT_EQ(r.Dev()->ConfigurationLength, 600u);
-    KV_USER_FILE* f = RigOpen(&r, u"");
-    std::vector<UCHAR> out(800, 0xEE);
-    ULONG done = 0;
-    EXPECT_EQ(KvUserDeviceIoControl(f, IOCTL_KVUSB_GET_CONFIG_DESCRIPTOR, nullptr, 0, out.data(), 800, &done),
-              STATUS_SUCCESS);
-    EXPECT_EQ(done, 600u);
-    EXPECT_EQ(0, std::memcmp(out.data(), r.setup.ConfigSecond, 600));
-    EXPECT_EQ(out[600], 0xEE);
-    KvUserClose(f);
+    EXPECT_EQ(RigStart(&r), STATUS_DEVICE_DATA_ERROR);
+    EXPECT_EQ(KvUsbLogCount(r.bus, "GET_DESCRIPTOR type=2 index=0 len=600"), 1);
+    EXPECT_EQ(KvUsbLogCount(r.bus, "SELECT_CONFIGURATION"), 0);
+    EXPECT_FALSE(r.Dev()->Configured);
+    EXPECT_EQ(r.Dev()->ConfigurationDescriptor, nullptr);
     RigFinish(&r);
+    EXPECT_EQ(KvWdmPoolLive(0), 0);
 }
 
 TEST(UsbConfig, TheSharedDeliverableExportsDriverEntryAndRuns) {

@@ -136,6 +136,78 @@ INSTANTIATE_TEST_SUITE_P(Delivery, UsbSelfPower, testing::Values(KvPowerSynchron
                              return i.param == KvPowerWorker ? "Worker" : "Synchronous";
                          });
 
+// The last close decides to suspend and is overtaken by an open, whose resume
+// finds the device still at D0 and nothing in progress: the close's request,
+// made afterwards, must not power the device down under the open pipe.
+TEST(UsbPower, ASuspendOvertakenByAnOpenIsNotMade) {
+    for (KV_POWER_DELIVERY mode : {KvPowerSynchronous, KvPowerWorker}) {
+        SCOPED_TRACE(mode);
+        Rig r;
+        RigSetup(&r);
+        r.setup.Capabilities.DeviceState[PowerSystemSleeping1] = PowerDeviceD2;
+        ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
+        KvPoSetDelivery(mode);
+        USBDEV* dev = r.Dev();
+        KV_USER_FILE* f = RigOpen(&r, u"\\PIPE00");
+        KvPoDrain();
+        ASSERT_EQ(dev->DevicePowerState.load(), (ULONG)PowerDeviceD0);
+        size_t asked = Requested().size();
+        EXPECT_EQ(RequestDevicePowerState(r.Fdo(), dev->SuspendState), STATUS_SUCCESS);  // the close's late half
+        KvPoDrain();
+        EXPECT_EQ(Requested().size(), asked);
+        EXPECT_EQ(dev->DevicePowerState.load(), (ULONG)PowerDeviceD0);
+        EXPECT_FALSE(dev->SelfPowerBusy);
+        KvUserClose(f);  // now the suspend is made
+        KvPoDrain();
+        EXPECT_EQ(dev->DevicePowerState.load(), (ULONG)PowerDeviceD2);
+        EXPECT_EQ(SettledIoCount(&r), 1);
+        KvPoSetDelivery(KvPowerSynchronous);
+        RigFinish(&r);
+    }
+}
+
+// Opens and closes of one device from several threads at once: a close's
+// suspend must never land after an open's resume, and no waiter may miss
+// the end of a power change (a hang is caught by the watchdog).
+TEST(UsbPower, ConcurrentOpensAndClosesKeepTheDeviceUpWhileAPipeIsOpen) {
+    Rig r;
+    RigSetup(&r, 0, TRUE);
+    r.setup.Capabilities.DeviceState[PowerSystemSleeping1] = PowerDeviceD2;
+    ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
+    KvPoSetDelivery(KvPowerWorker);
+    USBDEV* dev = r.Dev();
+    std::atomic<int> down{0}, failed{0};
+    auto worker = [&](const char16_t* name) {
+        for (int i = 0; i < 150; i++) {
+            KV_USER_FILE* f = nullptr;
+            if (KvUserOpen(&r.linkName, name, &f) != STATUS_SUCCESS) {
+                failed++;
+                continue;
+            }
+            KvPoDrain();  // a suspend asked for before this open has arrived by now
+            if (dev->DevicePowerState.load() != PowerDeviceD0) down++;
+            KvUserClose(f);
+        }
+    };
+    std::thread a(worker, u"\\PIPE00"), b(worker, u"\\PIPE01"), c(worker, u"\\PIPE00");
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(down.load(), 0);
+    KvPoDrain();
+    KV_USER_FILE* f = RigOpen(&r, u"\\PIPE00");
+    KvPoDrain();
+    EXPECT_EQ(dev->DevicePowerState.load(), (ULONG)PowerDeviceD0);
+    EXPECT_EQ(KvUsbPowerState(r.bus), PowerDeviceD0);
+    KvUserClose(f);
+    KvPoDrain();
+    EXPECT_FALSE(dev->SelfPowerBusy);
+    EXPECT_EQ(SettledIoCount(&r), 1);
+    KvPoSetDelivery(KvPowerSynchronous);
+    RigFinish(&r);
+}
+
 TEST(UsbPower, NoSuspendStateMeansNoSelfPowerRequests) {
     Rig r;
     RigSetup(&r);  // every sleep state maps to D3
