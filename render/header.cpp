@@ -108,6 +108,18 @@ static inline void ForgetWindow(PDEV* pdev)
     w->left = w->top = w->right = w->bottom = -1;
 }
 
+// init_cgs in place of a header (HP-GL/2 family 6, TIFF output): the style
+// array copied on an earlier page goes back to the heap first, and the window
+// cache is forgotten again so that the next window command goes out.
+static void ResetGraphicState(PDEV* pdev)
+{
+    CGS* pcgs = &pdev->cgs;
+    if (pcgs->laLast.pstyle && pdev->pHeap) HEAPFREE(pdev->pHeap, pcgs->laLast.pstyle);
+    pcgs->laLast.pstyle = nullptr;
+    init_cgs(pdev);
+    ForgetWindow(pdev);
+}
+
 // A %P setting line: "%P" (binary 0x12 0x01), the text, the terminator.
 static void PutPercentP(PDEV* pdev, const char* text)
 {
@@ -625,8 +637,11 @@ void ps_pagelayout(PDEV* pdev)
 }
 
 // Long-plot continuation of a native page: "^offset,0," and the next offset.
+// The binary form has no such command (its step and offset stay 0), so a
+// binary stream gets no text command in its middle.
 static void PutNativeContinuation(PDEV* pdev)
 {
+    if (CommandForm(pdev) == CMDFORM_BINARY) return;
     psprintf(pdev, "^%d,%d,", (int)pdev->cgs.lPlotOffset, 0);
     pdev->cgs.lPlotOffset += pdev->cgs.lPlotStep;
 }
@@ -707,7 +722,7 @@ static void PlotterNativeHeader(PDEV* pdev)
     ULONG fl = px->OptionFlags;
     CGS* pcgs = &pdev->cgs;
     if (fl & OF_TiffOutput) {
-        init_cgs(pdev);
+        ResetGraphicState(pdev);
         return;
     }
     if (HeaderSent(pdev) && (fl & OF_LongPlot)) {
@@ -789,8 +804,7 @@ BOOL bOutputHeader(PDEV* pdev)
     ULONG family = Family(pdev);
     if (CommandForm(pdev) == CMDFORM_HPGL2) {
         if (family == 6) {
-            init_cgs(pdev);
-            ForgetWindow(pdev);
+            ResetGraphicState(pdev);
         } else {
             ps_pagelayout(pdev);
         }

@@ -3,8 +3,11 @@
 // command with copies, turned and long-plot native pages, the marker dot, the
 // PJL line grammar of every PJL family, and the caches a later page forgets.
 #include <cstring>
+#include <vector>
 
 #include "render/header.h"
+#include "render/lineattrs.h"
+#include "render/pdevheap.h"
 #include "render/pens.h"
 #include "tests/render/vector_fixture.h"
 
@@ -217,6 +220,112 @@ TEST_F(HeaderTest, LaterPageForgetsPenAndTextState)
     pdev->cgs.lWidth = 0;
     ps_setnewpen(pdev);
     EXPECT_BYTES(Out(), "PC1,0,0,0;SP1;");
+}
+
+TEST_F(HeaderTest, LongPlotAndTurnedPagesOfHpgl2AndPenlessText)
+{
+    struct {
+        const char* name;
+        int row;
+        ULONG flags;
+        SHORT orientation;
+        WORD rotate;
+        SHORT rasterDpi;
+        int pages;
+        std::vector<std::string> parts;  // in this order in the stream
+    } cases[] = {
+        // HP-GL/2 family 7, portrait long plot: no PS, the plot turned by 270, IP across (A, B, 0, 0); the next
+        // page moves the input window by one page length and draws the marker dot again; one feed at the end.
+        {"family 7 long plot", 33, OF_LongPlot, 1, 0, 0, 2,
+         {"BP4,1INRO270;IP8400,11880,0,0;SC0,2100,0,2970;IW0,0,2100,2970;",
+          "PW0.08,1;PC1,254,254,254;SP1;PU2100,0;PD2100,0;",
+          "PD300,2570;IP8400,23760,0,11880;SC0,2100,0,2970;IW0,0,2100,2970;PW0.08,1;PC1,254,254,254;SP1;"
+          "PU2100,0;PD2100,0;",
+          "PD300,2570;PUSP0PG;"}},
+        // Penless text, Rotate 90 on a landscape page: the paper size exchanged, the origin at k x H / 2000.
+        {"penless text turned", 18, 0, 2, 90, 0, 1,
+         {"=\x03\x03" "F0,\x03" "NP0,0,1,1,ZP2100,2970,M0,0,$60,&10000,10000,10000,/0,0,900,^2100,0,\\",
+          "^0,0,/0,0,0,&1,1,1,"}},
+        // The same with VectorRaster at a raster resolution of 600: sizes and origin in raster units.
+        {"penless vector-raster turned", 18, OF_VectorRaster, 2, 90, 600, 1,
+         {"NP0,0,1,1,ZP889,1257,M0,0,$60,&25400,25400,60000,/0,0,900,^889,0,"}},
+        // Penless text long plot: the page length 160000, origin at 0 with a step of one page width, the
+        // continuation page, and the job end feeding by the offset reached.
+        {"penless text long plot", 18, OF_LongPlot | OF_Feed, 2, 0, 0, 2,
+         {"ZP160000,2100,M0,0,$60,&10000,10000,10000,/0,0,0,^0,0,\\0,0,Z2970,2100,",
+          "D300,1700,\x03^2970,0,L0,J1,",
+          "^0,0,/0,0,0,&1,1,1,F5940,\x03"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VecSpec s;
+        s.row = c.row;
+        s.flagsSet = c.flags;
+        s.orientation = c.orientation;
+        if (c.orientation == 1) {
+            s.w10 = 2100;
+            s.h10 = 2970;
+        }
+        Setup(s);
+        pdev->dm.dmExtra.Rotate = c.rotate;
+        if (c.rasterDpi) pdev->RasterDpi = c.rasterDpi;
+        Reinit();
+        std::string out = Pages(c.pages);
+        size_t at = 0;
+        for (const std::string& part : c.parts) {
+            size_t hit = out.find(part, at);
+            ASSERT_NE(hit, std::string::npos) << Show(part) << "\nin " << Show(out);
+            at = hit + part.size();
+        }
+        KvSpoolerSinkClear(UnitPrinter());
+    }
+}
+
+// A binary long plot has no continuation command: its pages stay pure opcodes.
+TEST_F(HeaderTest, BinaryLongPlotPagesDecodeToTheEnd)
+{
+    VecSpec s;
+    s.row = 19;  // penless, binary form
+    s.flagsSet = OF_LongPlot;
+    Setup(s);
+    std::string out = Pages(3);
+    std::vector<BinOp> ops;
+    std::string err;
+    EXPECT_TRUE(DecodeBinary(out, &ops, &err)) << err << "\nin " << Show(out);
+    KvSpoolerSinkClear(UnitPrinter());
+}
+
+TEST_F(HeaderTest, StateResetInPlaceOfAHeaderGivesBackTheStyleCopy)
+{
+    // HP-GL/2 family 6 and TIFF output reset the whole graphic state at every page: the style array
+    // copied for a dashed stroke goes back to the heap, and the window cache is forgotten.
+    for (int row : {31, 42}) {
+        SCOPED_TRACE(row);
+        VecSpec s;
+        s.row = row;
+        Setup(s);
+        pdev->pHeap = HEAPCREATE();
+        LONG heapBlocks = KvMemLiveCount(KV_TAG_PDEVHEAP);
+        FLOAT_LONG dash[2];
+        dash[0].l = 3;
+        dash[1].l = 2;
+        LINEATTRS la{};
+        la.elWidth.l = 1;
+        la.cstyle = 2;
+        la.pstyle = dash;
+        for (int page = 0; page < 3; page++) {
+            bOutputHeader(pdev);
+            pdev->flState |= FS_HEADERSENT;
+            EXPECT_EQ(pdev->cgs.rclWindow.left, -1);
+            EXPECT_EQ(pdev->cgs.rclWindow.bottom, -1);
+            POINTL start = {0, 0};
+            EXPECT_TRUE(ps_setlineattrs(pdev, &la, nullptr, &start));
+            EXPECT_EQ(KvMemLiveCount(KV_TAG_PDEVHEAP), heapBlocks + 1) << "page " << page;
+        }
+        HEAPDESTROY(pdev->pHeap);
+        pdev->pHeap = nullptr;
+        pdev->cgs.laLast.pstyle = nullptr;
+    }
 }
 
 }  // namespace
