@@ -185,7 +185,10 @@ void RegistrationMarks(const DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx)
     case 270: quarter = 3; break;
     default: return;
     }
-    if (pdm->dmPublic.dmOrientation == DMORIENT_LANDSCAPE) quarter = (quarter + 3) % 4;
+    // Only portrait and landscape have a corner to keep.
+    const SHORT orient = pdm->dmPublic.dmOrientation;
+    if (orient != DMORIENT_PORTRAIT && orient != DMORIENT_LANDSCAPE) return;
+    if (orient == DMORIENT_LANDSCAPE) quarter = (quarter + 3) % 4;
 
     LONG* pa = pdx->PrintableArea;
     const BOOL heightRule = quarter == 0 || quarter == 2;

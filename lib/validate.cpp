@@ -353,6 +353,7 @@ BOOL ValidateSetDevMode(DRIVERDEVMODE* pdmCur, const DEVMODEW* pdmIn, size_t cbI
             SHORT n = work->dmPublic.dmCopies;
             cur->dmCopies = n < KV_MIN_COPIES ? KV_MIN_COPIES : (n > KV_MAX_COPIES ? KV_MAX_COPIES : n);
         } else {
+            cur->dmFields &= ~(DWORD)DM_COPIES;
             cur->dmCopies = 1;
         }
     }

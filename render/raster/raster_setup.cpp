@@ -40,17 +40,16 @@ static BOOL bBitPlanes(const PDEV* pdev)
     return bCadUse(pdev) && pdev->dm.dmExtra.Dithering != KV_DITHER_DIFFUSION;
 }
 
-// The angle the page image is turned by for output; -1 for a setting that is
-// not one of the four angles.
+// The angle the page image is turned by for output; -1 when a Rotate setting
+// that is not one of the four angles would enter the angle.
 static LONG lRasterRotation(const PDEV* pdev)
 {
     const DRIVEREXTRA* px = &pdev->dm.dmExtra;
     LONG rotate = px->Rotate;
+    // Most native-language families only ask whether the setting is 90.
+    if (!(px->OptionFlags & OF_HPGL2) && px->DeviceFamily != KV_FAMILY_TIFF) return rotate == 90 ? 0 : 270;
     if (rotate != 0 && rotate != 90 && rotate != 180 && rotate != 270) return -1;
-    if (!(px->OptionFlags & OF_HPGL2)) {
-        if (px->DeviceFamily == KV_FAMILY_TIFF) return rotate;
-        return rotate == 90 ? 0 : 270;
-    }
+    if (!(px->OptionFlags & OF_HPGL2)) return rotate;
     LONG angle = (pdev->dm.dmPublic.dmOrientation == DMORIENT_LANDSCAPE ? 270 : 0) + rotate;
     ULONG f = px->DeviceFamily;
     if ((f == FAMILY_PJL7 || f == FAMILY_PJL10 || f == FAMILY_PJL16) && IsNotRotatePaperSize(&pdev->dm)) angle += 90;

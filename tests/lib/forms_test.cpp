@@ -83,6 +83,8 @@ TEST(SetFormSize, PrintableAreaByClassAndTurn)
         {"family 22 A3 landscape: turn A, extend", ROW_YB9822, SOURCE_PLOTTER, 2, 0, 0, 0, OF_Layout, kA3, 0x0018, 4200, 2970, {10, 2970, 4190, 50}},
         {"family 22 A2 landscape: no extend", ROW_YB9822, SOURCE_PLOTTER, 2, 0, 0, 0, OF_Layout, kA2, 0x0018, 5940, 4200, {10, 4150, 5930, 50}},
         {"family 21 layout skips rotate 90", ROW_YB2758, SOURCE_PLOTTER, 1, 90, 0, OF_Layout, 0, kA4, 0x0018, 2100, 2970, {10, 2970, 2090, 50}},
+        {"family 7 A4 portrait cut: turn A", 33, SOURCE_CUT, 1, 0, 0, 0, 0, kA4, 0x5400, 2100, 2970, {50, 2845, 1800, 125}},
+        {"family 7 A3 portrait cut: no turn", 33, SOURCE_CUT, 1, 0, 0, 0, 0, kA3, 0x5400, 2970, 4200, {125, 3900, 2845, 50}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,6 +138,36 @@ TEST(SetFormSize, UserSizesAndTheApplicationSize)
     dm.dmExtra.PaperMargin = 2;
     SetFormSize(&dm, u"User Size 3");
     EXPECT_EQ(AreaOf(dm), (Area{0, 900, 40000, 0}));
+}
+
+// Families 21 and 22 turn a wide sheet other than ISO A0-A4 only with layout,
+// and only up to their widest sheet.
+TEST(SetFormSize, PenlessLayoutTurnsWideUserSizes)
+{
+    struct Case {
+        const char* what;
+        DWORD row;
+        DWORD setFlags, clearFlags;
+        LONG w, l;
+        Area area;
+    } cases[] = {
+        // class 0x0018, margins 10, 50, 10, 50
+        {"family 21 layout, 5000 wide: turn B", ROW_YB2758, OF_Layout, 0, 5000, 4000, {50, 3990, 4950, 10}},
+        {"family 22 layout, 5000 wide: too wide", ROW_YB9822, OF_Layout, 0, 5000, 4000, {10, 3950, 4990, 50}},
+        {"family 22 layout, 4200 wide: turn B", ROW_YB9822, OF_Layout, 0, 4200, 4000, {50, 3990, 4150, 10}},
+        {"family 21 without layout", ROW_YB2758, 0, OF_Layout, 5000, 4000, {10, 3950, 4990, 50}},
+        {"family 21 layout, narrower than long", ROW_YB2758, OF_Layout, 0, 3000, 4000, {10, 3950, 2990, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DRIVERDEVMODE dm = Record(c.row, SOURCE_PLOTTER, 1, 0, 0, c.setFlags, c.clearFlags);
+        ASSERT_EQ(GetValidFormFlag(&dm) >> 16, 0x0018u);
+        dm.dmExtra.UserPaperSize[0].Width = c.w;
+        dm.dmExtra.UserPaperSize[0].Length = c.l;
+        SetFormSize(&dm, u"User Size 1");
+        EXPECT_EQ(dm.dmPublic.dmPaperSize, PAPER_USER_FIRST);
+        EXPECT_EQ(AreaOf(dm), c.area);
+    }
 }
 
 TEST(SetFormSize, UnknownNameIsFreeSize)
@@ -196,14 +228,32 @@ TEST(SetFormSize, RegistrationMarksOfFamily19)
         SetFormSize(&dm, u"User Size 1");
         EXPECT_EQ(AreaOf(dm), c.area);
     }
-    // Without the marks, or with LongPlot, the area stays.
-    DRIVERDEVMODE dm = Record(ROW_WZ7392, SOURCE_ROLL, 1, 0, 0, OF_LongPlot);
-    dm.dmExtra.OutputMode = 1;
-    dm.dmExtra.RegistrationMark = 1;
-    dm.dmExtra.UserPaperSize[0].Width = 2000;
-    dm.dmExtra.UserPaperSize[0].Length = 16570;
-    SetFormSize(&dm, u"User Size 1");
-    EXPECT_EQ(AreaOf(dm), (Area{150, 16520, 1850, 50}));
+    // Without the marks, with LongPlot, in another output mode, or in an
+    // orientation or rotation the corner table does not name, the area stays.
+    struct Stays {
+        const char* what;
+        SHORT orient;
+        WORD rotate, outputMode;
+        DWORD mark, setFlags;
+    } stays[] = {
+        {"long plot", 1, 0, 1, 1, OF_LongPlot},
+        {"no marks", 1, 0, 1, 0, 0},
+        {"print and cut", 1, 0, 0, 1, 0},
+        {"orientation 0", 0, 0, 1, 1, 0},
+        {"orientation 3", 3, 0, 1, 1, 0},
+        {"rotation 45", 1, 45, 1, 1, 0},
+    };
+    for (const Stays& c : stays) {
+        SCOPED_TRACE(c.what);
+        DRIVERDEVMODE dm = Record(ROW_WZ7392, SOURCE_ROLL, c.orient, c.rotate, 0, c.setFlags);
+        dm.dmExtra.OutputMode = c.outputMode;
+        dm.dmExtra.RegistrationMark = c.mark;
+        dm.dmExtra.CutterMode = 0;
+        dm.dmExtra.UserPaperSize[0].Width = 2000;
+        dm.dmExtra.UserPaperSize[0].Length = 16570;
+        SetFormSize(&dm, u"User Size 1");
+        EXPECT_EQ(AreaOf(dm), (Area{150, 16520, 1850, 50}));
+    }
 }
 
 TEST(GetDatabaseForms, RowsOfAClass)

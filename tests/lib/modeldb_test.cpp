@@ -96,6 +96,36 @@ TEST(ModelList, SpotRows)
     EXPECT_EQ(GetDeviceInfo(0x10035), &DeviceInfo[53]);
 }
 
+// The rows of each family, and what the class columns promise about them.
+TEST(ModelList, RowsOfEachFamilyAndTheirClasses)
+{
+    const std::map<DWORD, std::vector<int>> families = {
+        {0, {0, 2, 3, 4, 5, 6, 8, 27, 37, 40, 50, 57}},
+        {1, {9, 10, 11, 12, 29, 38, 39, 48, 49, 58, 61}},
+        {2, {13, 14, 15, 16, 18, 19, 21, 25, 30, 34, 35, 46, 47, 51, 52, 54, 55}},
+        {3, {17, 20}}, {4, {1, 22}}, {5, {26}}, {6, {31, 32}}, {7, {33, 36}}, {9, {23, 24}},
+        {10, {41}}, {14, {42}}, {15, {44}}, {16, {45}}, {17, {7, 28, 43}}, {19, {53}},
+        {20, {56}}, {21, {59}}, {22, {60}},
+    };
+    std::map<DWORD, std::vector<int>> got;
+    for (int i = 0; i < KV_MODEL_COUNT; i++) got[DeviceInfo[i].DeviceFamily].push_back(i);
+    EXPECT_EQ(got, families);
+
+    for (int i = 0; i < KV_MODEL_COUNT; i++) {
+        const DEVICE_INFO& d = DeviceInfo[i];
+        const bool penless = d.DeviceFamily == 2 || d.DeviceFamily == 3 || d.DeviceFamily == 21 ||
+                             d.DeviceFamily == 22;
+        if (d.BinaryClass != 0) EXPECT_TRUE(penless) << i;  // a binary form only on penless rows
+        EXPECT_EQ(d.PaperFeedClass == 4, i == 31) << i;     // one row with take-up paper
+        EXPECT_LE(d.RasterClass, 2) << i;
+        EXPECT_LE(d.BinaryClass, 3) << i;
+        EXPECT_LE(d.LongPlotClass, 3) << i;
+        EXPECT_LE(d.ColorClass, 2) << i;
+        // print setting files and profiles: the defaults name the file of families 15 and 19
+        if (d.DeviceFamily == 15 || d.DeviceFamily == 19) EXPECT_EQ(d.ColorClass, 2) << i;
+    }
+}
+
 TEST(ResoTable, RowsOrderAndClasses)
 {
     int n = 0;

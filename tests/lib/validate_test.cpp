@@ -338,6 +338,40 @@ TEST_F(ValidateSetDevModeTest, PaperCodes)
     EXPECT_EQ(cur.dmExtra.PaperLength, 1234);  // landscape
 }
 
+// With the private part taken, its own sizes win over the public size fields.
+TEST_F(ValidateSetDevModeTest, TakenPrivatePartKeepsItsOwnPaperSizes)
+{
+    struct Case {
+        const char* what;
+        SHORT code;
+        const WCHAR* form;
+        LONG paperW, paperL;  // the sheet after the landscape turn
+    } cases[] = {
+        {"user size 2", PAPER_USER_FIRST + 1, u"Mine", 4000, 3000},
+        {"free size", PAPER_FREE_SIZE, u"Free Size", 5000, 6000},
+        {"fixed form", PAPER_ISO_A3, u"ISO A3 297 x 420 mm", 4200, 2970},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(ROW_PLOTTER);
+        CopyStringW(in.dmExtra.UserPaperSize[1].Name, u"Mine", 32);
+        in.dmExtra.UserPaperSize[1].Width = 3000;
+        in.dmExtra.UserPaperSize[1].Length = 4000;
+        in.dmExtra.ImageableArea[0] = 6000;
+        in.dmExtra.ImageableArea[1] = 5000;
+        in.dmPublic.dmPaperSize = c.code;
+        in.dmPublic.dmPaperWidth = 1111;
+        in.dmPublic.dmPaperLength = 2222;
+        EXPECT_TRUE(Merge());
+        EXPECT_EQ(cur.dmPublic.dmPaperSize, c.code);
+        EXPECT_EQ(Wide(cur.dmPublic.dmFormName, CCHFORMNAME), c.form);
+        EXPECT_EQ(cur.dmExtra.UserPaperSize[1].Width, 3000);
+        EXPECT_EQ(cur.dmExtra.ImageableArea[0], 6000);
+        EXPECT_EQ(cur.dmExtra.PaperWidth, c.paperW);
+        EXPECT_EQ(cur.dmExtra.PaperLength, c.paperL);
+    }
+}
+
 TEST_F(ValidateSetDevModeTest, CopiesResolutionOrientationColour)
 {
     // The binary penless model lets copies be set.
@@ -358,6 +392,7 @@ TEST_F(ValidateSetDevModeTest, CopiesResolutionOrientationColour)
     in.dmPublic.dmCopies = 50;
     EXPECT_TRUE(Merge());
     EXPECT_EQ(cur.dmPublic.dmCopies, 1);
+    EXPECT_FALSE(cur.dmPublic.dmFields & DM_COPIES);
 
     struct Reso {
         SHORT in, out;

@@ -160,10 +160,16 @@ TEST_F(CapsTest, RasterResolutionAndScale)
         WORD quality, scale, rasterRes;
         SHORT dpi, rasterScale;
         BOOL surface;
+        SHORT resolution = 0;  // dmPrintQuality of the record, 0: the default
     } cases[] = {
         {"family 16 quality 3 at 360 dpi", 45, 3, 100, 0, 720, 200, TRUE},
         {"family 16 quality 3, scale 50", 45, 3, 50, 0, 720, 100, TRUE},
         {"vector only keeps resolution and scale", 0, 4, 150, 0, 254, 150, TRUE},
+        {"family 4 raster at 150 dpi", 1, 1, 100, 0, 300, 200, TRUE, 150},
+        {"family 4 raster at 100 dpi, scale 50", 1, 1, 50, 0, 300, 150, TRUE, 100},
+        {"family 4 raster at its own 300 dpi", 1, 1, 100, 0, 300, 100, TRUE, 300},
+        {"family 7 raster at 120 dpi", 33, 1, 100, 0, 360, 300, TRUE, 120},
+        {"family 16 quality 1 at 180 dpi", 45, 1, 100, 0, 360, 200, TRUE, 180},
         {"a scale beyond 16 bits refuses the surface", 45, 3, 20000, 0, 720, 0, FALSE},
     };
     for (const Case& c : cases) {
@@ -173,6 +179,7 @@ TEST_F(CapsTest, RasterResolutionAndScale)
         dm.dmExtra.PrintQuality = c.quality;
         dm.dmExtra.Scale = c.scale;
         if (c.rasterRes) dm.dmExtra.RasterResolution = c.rasterRes;
+        if (c.resolution) dm.dmPublic.dmPrintQuality = c.resolution;
         ASSERT_TRUE(SetupPrinter(tp, ModelName(c.row).c_str()));
         ASSERT_TRUE(KvEngEnableDriver(&tp.dev, DrvEnableDriver));
         ASSERT_TRUE(KvEngEnablePDEV(&tp.dev, &dm.dmPublic, (LPWSTR)tp.name.c_str(), tp.hPrinter));
@@ -184,6 +191,85 @@ TEST_F(CapsTest, RasterResolutionAndScale)
         if (!c.surface) {
             EXPECT_EQ(EngGetLastError(), (ULONG)ERROR_INVALID_PARAMETER);
         }
+    }
+}
+
+// The A4 worked case at 300 dpi: printable area (50, 2920, 2050, 50) in 0.1 mm.
+void PrepareA4(PDEV* pdev)
+{
+    pdev->dm.dmPublic.dmPrintQuality = 300;
+    pdev->lResolution = 300;
+    pdev->rclPrintable = {50, 50, 2050, 2920};
+    pdev->sizlPaper = {2100, 2970};
+}
+
+TEST(CapsRecordTest, CapabilitiesFollowTheOutputMethodAndColour)
+{
+    struct Case {
+        const char* what;
+        WORD family;
+        ULONG flags;
+        WORD outputMode, uses, method, dithering;
+        SHORT color;
+        ULONG caps, technology, bits, htFormat;
+    } cases[] = {
+        {"raster photo colour", 4, OF_Raster, 0, 0, 0, 3, DMCOLOR_COLOR, 0x1E, DT_RASPRINTER, 24, HT_FORMAT_4BPP},
+        {"raster without dithering", 4, OF_Raster, 0, 0, 0, 1, DMCOLOR_COLOR, 0x0E, DT_RASPRINTER, 24, HT_FORMAT_4BPP},
+        {"vector-raster CAD", 4, OF_VectorRaster, 0, 1, 0, 257, DMCOLOR_COLOR, 0x1E, DT_RASPRINTER, 4, HT_FORMAT_4BPP},
+        {"raster-vector mono", 4, OF_RasterVector, 0, 0, 1, 2, DMCOLOR_MONOCHROME, 0x1E, DT_RASPRINTER, 4,
+         HT_FORMAT_1BPP},
+        {"family 19 cut mode", 19, 0, 2, 0, 0, 3, DMCOLOR_COLOR, 0x0E, DT_RASPRINTER, 24, HT_FORMAT_4BPP},
+        {"family 20 cut mode", 20, 0, 2, 1, 0, 3, DMCOLOR_COLOR, 0x0E, DT_RASPRINTER, 4, HT_FORMAT_4BPP},
+        {"family 20 print mode", 20, 0, 1, 0, 0, 3, DMCOLOR_COLOR, 0x0E, DT_PLOTTER, 24, HT_FORMAT_4BPP},
+        {"family 4 cut mode is no raster", 4, 0, 2, 0, 0, 3, DMCOLOR_COLOR, 0x0E, DT_PLOTTER, 24, HT_FORMAT_4BPP},
+        {"binary is no raster mode", 2, OF_Binary, 0, 1, 1, 3, DMCOLOR_COLOR, 0x0E, DT_PLOTTER, 4, HT_FORMAT_4BPP},
+        {"cutting plotter", 1, 0, 0, 1, 1, 3, DMCOLOR_COLOR, 0x0F, DT_PLOTTER, 4, HT_FORMAT_4BPP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPdev t = MakeTestPdev(c.flags);
+        PDEV* pdev = t.pdev;
+        PrepareA4(pdev);
+        DRIVEREXTRA& x = pdev->dm.dmExtra;
+        x.DeviceFamily = c.family;
+        x.OutputMode = c.outputMode;
+        x.DriverUses = c.uses;
+        x.PrintMethod = c.method;
+        x.Dithering = c.dithering;
+        pdev->dm.dmPublic.dmColor = c.color;
+        GDIINFO gi;
+        DEVINFO di;
+        FillPsDevCaps(pdev, sizeof gi, (ULONG*)&gi);
+        ASSERT_TRUE(FillPsDevInfo(pdev, sizeof di, &di));
+        EXPECT_EQ(di.flGraphicsCaps, c.caps);
+        EXPECT_EQ(gi.ulTechnology, c.technology);
+        EXPECT_EQ(gi.cBitsPixel, c.bits);
+        EXPECT_EQ(gi.ulHTOutputFormat, c.htFormat);
+        // Values that do not depend on the method.
+        EXPECT_EQ(gi.ulHorzSize, 200u);
+        EXPECT_EQ(gi.ulVertSize, 287u);
+        EXPECT_EQ(gi.ulHorzRes, 2363u);  // (2000 x 300 + 253) / 254
+        EXPECT_EQ(gi.ulVertRes, 3390u);  // (2870 x 300 + 253) / 254
+        EXPECT_EQ(gi.ulAspectX, 300u);
+        EXPECT_EQ(gi.ulAspectXY, 424u);
+        EXPECT_EQ(gi.denStyleStep, 12);
+        EXPECT_EQ(gi.ptlPhysOffset.x, 59);  // 300 x 50 / 254
+        EXPECT_EQ(gi.ptlPhysOffset.y, 59);  // (2970 - 2920) x 300 / 254
+        EXPECT_EQ(gi.szlPhysSize.cx, 2480);
+        EXPECT_EQ(gi.szlPhysSize.cy, 3507);
+        EXPECT_EQ(gi.ulHTPatternSize, 5u);
+        EXPECT_EQ(gi.ulDevicePelsDPI, 0u);
+        EXPECT_EQ(gi.ciDevice.AlignmentWhite.x, 3127);
+        EXPECT_EQ(gi.ciDevice.RedGamma, 12500);
+        EXPECT_EQ(gi.ciDevice.MagentaInCyanDye, 585);
+        EXPECT_EQ(gi.ciDevice.YellowInCyanDye, 120);
+        EXPECT_EQ(di.lfDefaultFont.lfHeight, 42);  // (10 x 300 + 36) / 72
+        EXPECT_EQ(di.lfAnsiVarFont.lfHeight, 42);
+        EXPECT_EQ(di.lfDefaultFont.lfWeight, 400);
+        EXPECT_EQ(di.cFonts, 0u);
+        EXPECT_EQ(di.hpalDefault, pdev->hpal);
+        EngDeletePalette(pdev->hpal);
+        FreeTestPdev(t);
     }
 }
 

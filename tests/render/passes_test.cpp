@@ -10,6 +10,7 @@
 #include "platform/nt/engine_log.h"
 #include "render/driver.h"
 #include "render/entries.h"
+#include "render/output.h"
 #include "render/pending.h"
 #include "tests/render/render_support.h"
 
@@ -114,6 +115,55 @@ TEST_F(PassesTest, TiffJobDrawsOnlyItsFirstPage)
             EXPECT_EQ(played, 0u);
     }
     ASSERT_TRUE(KvEngEndDoc(&tp.dev, 0));
+}
+
+TEST_F(PassesTest, LaterPrintAndCutPagesChooseTheirPassAndEndTheLongPlotFirst)
+{
+    static const std::string kEnd = "\x1B%-12345X@PJL SET PandC MODE = P&C_END\n";
+    struct Case {
+        int row;
+        WORD outputMode;
+        ULONG longPlot;
+        BOOL headerSent;
+        BOOL end;
+        ULONG pass;
+    } cases[] = {
+        {53, 2, OF_LongPlot, TRUE, TRUE, FS_VECTORPASS},
+        {53, 0, OF_LongPlot, TRUE, TRUE, FS_RASTERPASS},
+        {53, 1, OF_LongPlot, TRUE, FALSE, FS_RASTERPASS},
+        {53, 2, 0, TRUE, FALSE, FS_VECTORPASS},
+        {53, 2, OF_LongPlot, FALSE, FALSE, 0},  // the first page's header comes with its first drawing
+        {0, 2, OF_LongPlot, TRUE, FALSE, 0},    // only family 19
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " mode " << c.outputMode << " long " << c.longPlot
+                                        << " header " << c.headerSent);
+        TeardownPrinter(tp);
+        ReleaseDriverGlobals();
+        KvLedgerResetAll();
+        tp = TestPrinter{};
+        Enable(c.row, nullptr);
+        PDEV* pdev = Pdev(tp);
+        SURFOBJ* pso = tp.dev.pso;
+        pdev->dm.dmExtra.OutputMode = c.outputMode;
+        pdev->dm.dmExtra.OptionFlags = (pdev->dm.dmExtra.OptionFlags & ~OF_LongPlot) | c.longPlot;
+        ASSERT_TRUE(DrvStartDoc(pso, nullptr, 1));
+        pdev->flState &= ~(FS_VECTORPASS | FS_RASTERPASS);
+        if (c.headerSent) pdev->flState |= FS_HEADERSENT;
+        ASSERT_TRUE(DrvStartPage(pso));
+        EXPECT_EQ(pdev->flState & (FS_VECTORPASS | FS_RASTERPASS), c.pass);
+        ASSERT_TRUE(psflush(pdev));
+        std::string sink = SinkBytes(tp.name.c_str());
+        if (c.end) {
+            EXPECT_EQ(sink.substr(0, kEnd.size()), kEnd);
+            EXPECT_GT(sink.size(), kEnd.size());  // the page header follows
+        } else {
+            EXPECT_EQ(sink.find("P&C_END"), std::string::npos);
+        }
+        EXPECT_EQ(sink.empty(), !c.headerSent);
+        pdev->flState &= ~FS_PAGESTARTED;
+        ASSERT_TRUE(DrvEndDoc(pso, 0));
+    }
 }
 
 // Walks one banded page by hand, marking raster output met from band firstMet on.

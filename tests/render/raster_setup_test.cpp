@@ -12,12 +12,18 @@ namespace {
 struct Job {
     WORD family = 4, uses = 1, method = 1, dithering = 3, mem = 1, rotate = 90, compression = 1, adjust = 1;
     LONG cxPage = 4800, cyPage = 100000;
+    ULONG flags = 0;                 // OptionFlags besides Raster
+    SHORT orientation = DMORIENT_PORTRAIT;
+    WORD source = 0;                 // PaperSource; SOURCE_CUT with A4 is a sheet that is not turned
 };
 
 void Prepare(PDEV* pdev, const Job& j)
 {
     DRIVEREXTRA& x = pdev->dm.dmExtra;
-    x.OptionFlags = OF_Raster;
+    x.OptionFlags = OF_Raster | j.flags;
+    x.PaperSource = j.source;
+    pdev->dm.dmPublic.dmOrientation = j.orientation;
+    pdev->dm.dmPublic.dmPaperSize = PAPER_ISO_A4;
     x.DeviceFamily = j.family;
     x.DriverUses = j.uses;
     x.PrintMethod = j.method;
@@ -70,6 +76,51 @@ TEST(RasterSetupTest, BandGeometryFollowsTheBudget)
         EXPECT_EQ(t.pdev->cgs.cRandSteps, 1);
         FreeRasterMemory(t.pdev);
         EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), 0);
+    }
+    FreeTestPdev(t);
+}
+
+TEST(RasterSetupTest, RotationByLanguageFamilyAndOrientation)
+{
+    TestPdev t = MakeTestPdev(0);
+    struct Case {
+        WORD family, rotate;
+        ULONG flags;
+        SHORT orientation;
+        WORD source;
+        SHORT rotation;
+    } cases[] = {
+        // Native language: only "is it 90" counts, whatever the value.
+        {4, 90, 0, DMORIENT_PORTRAIT, 0, 0},
+        {4, 0, 0, DMORIENT_LANDSCAPE, 0, 270},
+        {4, 180, 0, DMORIENT_PORTRAIT, 0, 270},
+        {4, 45, 0, DMORIENT_PORTRAIT, 0, 270},
+        {14, 270, 0, DMORIENT_PORTRAIT, 0, 270},
+        {14, 0, 0, DMORIENT_LANDSCAPE, 0, 0},
+        // HP-GL/2: orientation plus the setting, a sheet that is not turned adds 90, at most once past 360.
+        {4, 0, OF_HPGL2, DMORIENT_PORTRAIT, 0, 0},
+        {4, 90, OF_HPGL2, DMORIENT_PORTRAIT, 0, 90},
+        {4, 0, OF_HPGL2, DMORIENT_LANDSCAPE, 0, 270},
+        {4, 90, OF_HPGL2, DMORIENT_LANDSCAPE, 0, 0},
+        {4, 270, OF_HPGL2, DMORIENT_LANDSCAPE, SOURCE_CUT, 180},  // family 4 never adds 90
+        {7, 0, OF_HPGL2, DMORIENT_PORTRAIT, SOURCE_CUT, 90},
+        {16, 180, OF_HPGL2, DMORIENT_PORTRAIT, SOURCE_CUT, 270},
+        {10, 270, OF_HPGL2, DMORIENT_LANDSCAPE, SOURCE_CUT, 270},  // 270 + 270 + 90 - 360
+        {7, 0, OF_HPGL2, DMORIENT_PORTRAIT, 0, 0},                  // roll paper is turned as usual
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "family " << c.family << " rotate " << c.rotate << " flags " << c.flags
+                                        << " orientation " << c.orientation << " source " << c.source);
+        Job j;
+        j.family = c.family;
+        j.rotate = c.rotate;
+        j.flags = c.flags;
+        j.orientation = c.orientation;
+        j.source = c.source;
+        Prepare(t.pdev, j);
+        ASSERT_TRUE(InitializeRaster(t.pdev));
+        EXPECT_EQ(t.pdev->sRasterRotation, c.rotation);
+        FreeRasterMemory(t.pdev);
     }
     FreeTestPdev(t);
 }
@@ -147,7 +198,8 @@ TEST(RasterSetupTest, PagesThatCannotBeRepresentedAreRefused)
         const char* what;
         Job job;
     } cases[] = {
-        {"rotation setting outside the four angles", [] { Job j; j.rotate = 45; return j; }()},
+        {"rotation setting outside the four angles", [] { Job j; j.flags = OF_HPGL2; j.rotate = 45; return j; }()},
+        {"TIFF rotation outside the four angles", [] { Job j; j.family = 14; j.rotate = 45; return j; }()},
         {"empty page", [] { Job j; j.cxPage = 0; return j; }()},
         {"more bands than the band index counts",
          [] { Job j; j.uses = 0; j.method = 0; j.cxPage = 600000; j.cyPage = 16 * 40000; return j; }()},
