@@ -55,17 +55,20 @@ DWORD LastError() {
 
 // Asks for the size (the call must fail with ERROR_INSUFFICIENT_BUFFER),
 // allocates it and asks again; the block or null.
-PVOID FetchInfo(HANDLE hPrinter, bool driver, DWORD level) {
+PVOID FetchInfo(HANDLE hPrinter, bool driver, DWORD level, DWORD* pcbBlock) {
     DWORD cbNeeded = 0;
+    if (pcbBlock) *pcbBlock = 0;
     if (GetInfo(hPrinter, driver, level, nullptr, 0, &cbNeeded) || LastError() != ERROR_INSUFFICIENT_BUFFER ||
         cbNeeded == 0)
         return nullptr;
     BYTE* pBlock = (BYTE*)KvAllocMem(cbNeeded);
     if (!pBlock) return nullptr;
-    if (!GetInfo(hPrinter, driver, level, pBlock, cbNeeded, &cbNeeded)) {
+    const DWORD cbBlock = cbNeeded;
+    if (!GetInfo(hPrinter, driver, level, pBlock, cbBlock, &cbNeeded)) {
         KvFreeMem(pBlock);
         return nullptr;
     }
+    if (pcbBlock) *pcbBlock = cbBlock;
     return pBlock;
 }
 
@@ -126,6 +129,6 @@ BOOL SavePrinterProperties(HANDLE hPrinter, const void* pBlock, DWORD cbSize) {
     return SavePrinterDataToRegistry(hPrinter, pBlock, cbSize, 0);
 }
 
-PVOID MyGetPrinter(HANDLE hPrinter, DWORD dwLevel) { return FetchInfo(hPrinter, false, dwLevel); }
+PVOID MyGetPrinter(HANDLE hPrinter, DWORD dwLevel, DWORD* pcbBlock) { return FetchInfo(hPrinter, false, dwLevel, pcbBlock); }
 
-PVOID MyGetPrinterDriver(HANDLE hPrinter, DWORD dwLevel) { return FetchInfo(hPrinter, true, dwLevel); }
+PVOID MyGetPrinterDriver(HANDLE hPrinter, DWORD dwLevel) { return FetchInfo(hPrinter, true, dwLevel, nullptr); }

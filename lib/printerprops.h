@@ -44,7 +44,8 @@ PrinterProperties* DefaultPrinterProperties(HANDLE hPrinter, const PPDDATA* pPpd
 // Writes the size value, then (only when that worked) the block; TRUE when both were written.
 BOOL SavePrinterDataToRegistry(HANDLE hPrinter, const void* pBlock, DWORD cbSize, int iPair);
 BOOL SavePrinterProperties(HANDLE hPrinter, const void* pBlock, DWORD cbSize);
-// Printer information of a level in one block of the library's memory, or null.
-PVOID MyGetPrinter(HANDLE hPrinter, DWORD dwLevel);
+// Printer information of a level in one block of the library's memory, or null;
+// the block's size goes to *pcbBlock when given.
+PVOID MyGetPrinter(HANDLE hPrinter, DWORD dwLevel, DWORD* pcbBlock = nullptr);
 // Printer-driver information of a level (current environment) in one block, or null.
 PVOID MyGetPrinterDriver(HANDLE hPrinter, DWORD dwLevel);

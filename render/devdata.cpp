@@ -83,9 +83,14 @@ static size_t cbDevmode(const DEVMODEW* pdm)
 // Merges the printer's default settings record, when the printer has one.
 static void vMergePrinterDefault(PDEV* pdev)
 {
-    PRINTER_INFO_2* pinfo = (PRINTER_INFO_2*)MyGetPrinter(pdev->hPrinter, 2);
+    DWORD cbBlock = 0;
+    PRINTER_INFO_2* pinfo = (PRINTER_INFO_2*)MyGetPrinter(pdev->hPrinter, 2, &cbBlock);
     if (!pinfo) return;
-    if (pinfo->pDevMode) ValidateSetDevMode(&pdev->dm, pinfo->pDevMode, cbDevmode(pinfo->pDevMode), pdev->pPpd);
+    // The record is read only inside the block the spooler filled.
+    const BYTE* pBlock = (const BYTE*)pinfo;
+    const BYTE* pRecord = (const BYTE*)pinfo->pDevMode;
+    if (pRecord && pRecord >= pBlock + sizeof *pinfo && pRecord < pBlock + cbBlock)
+        ValidateSetDevMode(&pdev->dm, pinfo->pDevMode, (size_t)(pBlock + cbBlock - pRecord), pdev->pPpd);
     KvFreeMem(pinfo);
 }
 
