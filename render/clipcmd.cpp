@@ -8,11 +8,19 @@
 #include "render/lines.h"
 #include "render/pdev.h"
 
+// TRUE when no plot window has been written (the reset or forced-out cache): the device then
+// clips to the page, and so does the driver.
+static inline BOOL bNoWindow(const PDEV* p)
+{
+    const RECTL* w = &p->cgs.rclWindow;
+    return w->right <= w->left || w->top <= w->bottom;
+}
+
 // Window edges: rclWindow holds x1 left, y2 top, x2 right, y1 bottom.
-static inline LONG X1(const PDEV* p) { return p->cgs.rclWindow.left; }
-static inline LONG X2(const PDEV* p) { return p->cgs.rclWindow.right; }
-static inline LONG Y1(const PDEV* p) { return p->cgs.rclWindow.bottom; }
-static inline LONG Y2(const PDEV* p) { return p->cgs.rclWindow.top; }
+static inline LONG X1(const PDEV* p) { return bNoWindow(p) ? 0 : p->cgs.rclWindow.left; }
+static inline LONG X2(const PDEV* p) { return bNoWindow(p) ? PrintableWidthDots(p) : p->cgs.rclWindow.right; }
+static inline LONG Y1(const PDEV* p) { return bNoWindow(p) ? 0 : p->cgs.rclWindow.bottom; }
+static inline LONG Y2(const PDEV* p) { return bNoWindow(p) ? p->cgs.lDevHeight : p->cgs.rclWindow.top; }
 
 USHORT nCheckPointArea(const PDEV* pdev, const POINTL* ppt)
 {

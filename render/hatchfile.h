@@ -7,8 +7,6 @@
 
 struct PDEV;
 
-#define SetUserHatching SetUserHatching_w
-
 #define HATCHFILE_NAME u"KORVANTA.HAT"
 #define HATCHFILE_HEADER_TEXT "KORVANTA USER HATCHING VER 1.00"
 #define HATCHFILE_HEADER_SIZE 48     // bytes of the header text field

@@ -72,6 +72,23 @@ TEST_F(ClipTest, OutsideCornerMovesThePenToTheWindowCorner)
     EXPECT_EQ(Out(), "PU500,2000;");
 }
 
+TEST_F(ClipTest, WithoutAWindowWrittenThePageClips)
+{
+    // Family 6 writes no window at all, and a page header forces the cache out: the page is the window.
+    for (bool forced : {false, true}) {
+        VecSpec s;
+        s.row = 31;  // HP-GL/2 family 6
+        Setup(s);
+        if (forced) pdev->cgs.rclWindow = {-1, -1, -1, -1};
+        POINTL a = {100, 200}, b = {300, 400}, c = {2900, 100}, d = {3100, 100};
+        ps_clipmoveto(pdev, &a);
+        ps_cliplineto(pdev, &b);
+        ps_clipmoveto(pdev, &c);
+        ps_cliplineto(pdev, &d);
+        EXPECT_EQ(Out(), "PU100,1900;PD300,1700;PU2900,2000;PD2970,2000;");
+    }
+}
+
 TEST_F(ClipTest, NativeFormsMoveAndDrawUnclipped)
 {
     Start(0);
