@@ -7,23 +7,9 @@
 
 #include "platform/nt/windef.h"
 #include "platform/nt/winddi.h"
-
-struct PDEV;
-
-#define DrvRealizeBrush DrvRealizeBrush_w
-#define DrvBitBlt DrvBitBlt_w
-#define DrvCopyBits DrvCopyBits_w
-#define DrvStretchBlt DrvStretchBlt_w
 #include "render/entries.h"
 
-BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask, XLATEOBJ* pxlo,
-                     ULONG iHatch);
-BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
-               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
-BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc);
-BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                   COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
-                   ULONG iMode);
+struct PDEV;
 
 #define BRUSH_HEADER_SIZE 32        // bytes before the pattern bits
 #define BRUSH_BYTES_MAX 0x01000000u // largest realization asked of the engine

@@ -11,9 +11,6 @@ struct PDEV;
 #define CLIP_TOP 0x4     // y > y2
 #define CLIP_BOTTOM 0x8  // y < y1
 
-#define ps_clipmoveto ps_clipmoveto_w
-#define ps_cliplineto ps_cliplineto_w
-
 // The area code of a device point against rclWindow; 0 = inside.
 USHORT nCheckPointArea(const PDEV* pdev, const POINTL* pptDevice);
 // Where segment P->Q meets x = x2 (the y) or x = x1; P.y when the segment is vertical.

@@ -3,6 +3,7 @@
 // and draw of the path walker (unclipped until window clipping exists).
 #include "render/lines.h"
 
+#include "render/clipcmd.h"
 #include "render/cmdform.h"
 #include "render/output.h"
 #include "render/pdev.h"
@@ -124,16 +125,6 @@ void ps_closepath(PDEV* pdev, BOOL fill)
     if (SamePoint(&pdev->cgs.ptlCur, &start)) return;
     if (fill && !UsesSolidAreaForm(pdev)) ps_point(pdev, &start);
     else ps_cliplineto(pdev, &start);
-}
-
-void ps_clipmoveto(PDEV* pdev, const POINTL* ppt)
-{
-    ps_moveto(pdev, ppt);
-}
-
-void ps_cliplineto(PDEV* pdev, const POINTL* ppt)
-{
-    ps_lineto(pdev, ppt);
 }
 
 // True when the cache holds the window (x1, y1, x2, y2).

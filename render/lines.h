@@ -17,9 +17,7 @@ void ps_curveto(PDEV* pdev, const POINTL* ppt1, const POINTL* ppt2, const POINTL
 // Closes the current subpath back to ptlStart; fill is set while an area is filled.
 void ps_closepath(PDEV* pdev, BOOL fill);
 
-// Move and draw clipped to the plot window; they move and draw unclipped for now.
-void ps_clipmoveto(PDEV* pdev, const POINTL* ppt);
-void ps_cliplineto(PDEV* pdev, const POINTL* ppt);
+// The moves and draws clipped to the plot window are in render/clipcmd.h.
 
 // The plot window of a surface rectangle; null = the whole page.
 void ps_clipwindow(PDEV* pdev, const RECTL* prect);

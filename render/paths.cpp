@@ -10,6 +10,7 @@
 #include "platform/nt/memory.h"
 #include "render/areas.h"
 #include "render/blits.h"
+#include "render/clipcmd.h"
 #include "render/cmdform.h"
 #include "render/driver.h"
 #include "render/entries.h"

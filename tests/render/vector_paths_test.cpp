@@ -94,8 +94,9 @@ TEST_F(PathsTest, PlotWindowOnlyForAClipThatCutsThePath)
         Stroke(Path({{10, 10}, {300, 300}}), 0, &clip->co);
         KvEngReleaseClip(clip);
         std::string out = Out();
+        // HP-GL/2 also clips the line against the window itself: only its visible part is sent.
         if (c.window)
-            EXPECT_BYTES(out, "IW50,1950,150,2050;PU10,2090;PD300,1800;IW0,0,2970,2100;");
+            EXPECT_BYTES(out, "IW50,1950,150,2050;PU50,2050;PD150,1950;IW0,0,2970,2100;");
         else
             EXPECT_BYTES(out, "PU10,2090;PD300,1800;");
     }
