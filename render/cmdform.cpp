@@ -107,14 +107,7 @@ char* PutDecimal(char* pc, LONG v)
         *pc++ = '-';
         mag = 0u - mag;
     }
-    char tmp[12];
-    int n = 0;
-    do {
-        tmp[n++] = (char)('0' + mag % 10);
-        mag /= 10;
-    } while (mag);
-    while (n) *pc++ = tmp[--n];
-    return pc;
+    return PutMagnitude(pc, mag);
 }
 
 char* PutNumberList(const PDEV* pdev, char* pc, const LONG* values, LONG n)

@@ -8,6 +8,7 @@
 
 #include "lib/kvsprintf.h"
 #include "platform/nt/spooler.h"
+#include "render/cmdform.h"
 #include "render/pdev.h"
 
 #define PS_DIRECT_PIECE 4096  // largest direct spooler write
@@ -90,8 +91,7 @@ BOOL psputs(PDEV* pdev, const char* psz)
     return pswrite(pdev, psz, (ULONG)std::strlen(psz));
 }
 
-// Writes the magnitude in decimal behind pc; returns the new end.
-static char* pszDecimal(char* pc, uint64_t mag)
+char* PutMagnitude(char* pc, uint64_t mag)
 {
     char tmp[24];
     int n = 0;
@@ -112,7 +112,7 @@ static char* pszNumber(char* pc, LONG v, LONG divisor)
         w = -w;
     }
     uint64_t mag = (uint64_t)w;
-    pc = pszDecimal(pc, mag / (uint64_t)divisor);
+    pc = PutMagnitude(pc, mag / (uint64_t)divisor);
     if (divisor > 1) {
         const char* frac = Fracs[(mag % (uint64_t)divisor) * (100 / (uint64_t)divisor)];
         while (*frac) *pc++ = *frac++;
@@ -126,7 +126,7 @@ static BOOL bPutNumbers(PDEV* pdev, LONG n, LONG divisor, va_list args)
 {
     char line[PS_NUMLIST_SIZE];
     char* pc = line;
-    BOOL bHpgl2 = (pdev->dm.dmExtra.OptionFlags & OF_HPGL2) != 0;
+    BOOL bHpgl2 = CommandForm(pdev) == CMDFORM_HPGL2;
     for (LONG i = 0; i < n; i++) {
         if ((size_t)(line + sizeof line - pc) < PS_NUMBER_MAX) {
             if (!pswrite(pdev, line, (ULONG)(pc - line))) return FALSE;

@@ -3,6 +3,7 @@
 // number writers format command operands into it. A failed or short spooler
 // write sets the sticky FS_OUTPUTFAILED bit, after which nothing more is written.
 #pragma once
+#include <cstdint>
 #include "platform/nt/windef.h"
 
 struct PDEV;
@@ -20,6 +21,8 @@ BOOL pswrite(PDEV* pdev, const void* pv, ULONG cb);
 BOOL psflush(PDEV* pdev);
 // Formats one line (at most PS_LINE_SIZE - 1 characters) and writes it; bytes written or -1.
 LONG psprintf(PDEV* pdev, const char* format, ...);
+// Writes the magnitude in decimal behind pc (no terminator); returns the new end.
+char* PutMagnitude(char* pc, uint64_t mag);
 // Writes a zero-terminated string without its terminator.
 BOOL psputs(PDEV* pdev, const char* psz);
 // Writes n integers in decimal, each followed by a comma except the last in HP-GL/2.
