@@ -21,13 +21,16 @@
 #define USERHATCH_SIZE 16
 #define RF_CHUNK 64                // RF values formatted per write
 
-// Hatch styles of brushes: kind, angles (tenths of a degree), spacings (0.01 mm), passes.
+// Hatch styles of brushes: kind, angles (tenths of a degree), spacings (0.01 mm), passes. The
+// one-pass styles give no second pass: it keeps the reset values (angle 0, spacing 1000), which a
+// later sub-area of the same fill starts with.
 struct HATCHSTYLE {
     LONG iHatch, lAngle, lSpace, lAngle2, lSpace2, cPass;
 };
 static const HATCHSTYLE s_aHatch[HATCH_SOLID] = {
-    {0, 0, 300, 0, 300, 1},      {1, 900, 300, 900, 300, 1},   {2, 1350, 210, 1350, 210, 1},
-    {3, 450, 210, 450, 210, 1},  {4, 0, 300, 900, 300, 2},     {5, 450, 210, 1350, 210, 2},
+    {0, 0, 300, 0, HATCH_SPACE_RESET, 1},    {1, 900, 300, 0, HATCH_SPACE_RESET, 1},
+    {2, 1350, 210, 0, HATCH_SPACE_RESET, 1}, {3, 450, 210, 0, HATCH_SPACE_RESET, 1},
+    {4, 0, 300, 900, 300, 2},                {5, 450, 210, 1350, 210, 2},
 };
 
 static inline void ForgetPosition(PDEV* pdev) { pdev->cgs.ptlCur.x = pdev->cgs.ptlCur.y = CGS_UNKNOWN_POS; }

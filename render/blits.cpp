@@ -108,21 +108,6 @@ static void BrushColors(const DEVBRUSH* prb, ULONG* pc0, ULONG* pc1)
     *pc1 = prb->cColors > 1 ? pulColors[1] & 0x00FFFFFF : COLOR_WHITE;
 }
 
-BOOL bBrushColor(BRUSHOBJ* pbo, ULONG* pcolor)
-{
-    if (!pbo) return FALSE;
-    if (pbo->iSolidColor != KV_NONSOLID_COLOR) {
-        *pcolor = pbo->iSolidColor & 0x00FFFFFF;
-        return TRUE;
-    }
-    const DEVBRUSH* prb = (const DEVBRUSH*)BRUSHOBJ_pvGetRbrush(pbo);
-    if (!prb) return FALSE;
-    ULONG c0, c1;
-    BrushColors(prb, &c0, &c1);
-    *pcolor = prb->iHatch >= BRUSH_PATTERN_HATCH ? c0 : c1;
-    return TRUE;
-}
-
 BOOL bSetFillBrush(PDEV* pdev, BRUSHOBJ* pbo, BOOL bBackWhite, FILLBRUSH* pfb)
 {
     std::memset(pfb, 0, sizeof *pfb);
@@ -243,21 +228,6 @@ static BOOL bMergeFill(const PDEV* pdev, const FILLBRUSH* pfb, BOOL bBackNop)
     if (!pfb->bHatch) return FALSE;
     ULONG slot = pfb->prb->iHatchSlot;
     return (slot >= HATCH_BUILTIN && bBackNop) || (Family(pdev) == 10 && slot < HATCH_BUILTIN);
-}
-
-void FillPathBackground(PDEV* pdev, const FILLBRUSH* pfb, MIX mix, PATHOBJ* ppo, CLIPOBJ* pco, const RECTL* prcl,
-                        BOOL winding)
-{
-    LONG bkop = (LONG)((mix >> 8) & 0xFF);
-    if (!bOpaqueHatchBackground(pdev, pfb, bkop == ROP2_NOP_BACK)) return;
-    ps_sethatching(pdev, nullptr, nullptr, FALSE);
-    BOOL bSent = bDoClipObj(pdev, pco, nullptr, prcl);
-    psputs(pdev, "SP0;");
-    BOOL merged = bMergeControl(pdev, bkop, TRUE);
-    DrvCommonPath(pdev, ppo, prcl, TRUE, winding);
-    if (merged) bMergeControl(pdev, bkop, FALSE);
-    if (bSent) ps_clip(pdev, nullptr);
-    psputs(pdev, "SP1;");
 }
 
 LONG FillMergeRop(const PDEV* pdev, const FILLBRUSH* pfb, MIX mix)

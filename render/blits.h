@@ -50,16 +50,9 @@ BOOL bSetFillBrush(PDEV* pdev, BRUSHOBJ* pbo, BOOL bBackWhite, FILLBRUSH* pfb);
 // Sends the HP-GL/2 fill pattern of a 1-bit pattern brush (at most cMax x cMax, exactly cMax when
 // bExact) or of a user hatch slot, and marks the area as pattern-filled.
 void SendFillPattern(PDEV* pdev, const FILLBRUSH* pfb, LONG cMax, BOOL bExact);
-// The drawing colour of a brush: its solid colour, else the first colour of a realized pattern brush
-// or the second (the hatch colour) of a hatch brush; FALSE when the brush cannot be realized.
-BOOL bBrushColor(BRUSHOBJ* pbo, ULONG* pcolor);
 // Puts the background colour back to white after a pattern or hatch fill.
 void ResetFillBackground(PDEV* pdev, const FILLBRUSH* pfb);
 
-// The HP-GL/2 background under a hatch path fill, laid first with pen 0 when the background is not
-// transparent (families other than 2, 3, 21, 22, a built-in hatch slot).
-void FillPathBackground(PDEV* pdev, const FILLBRUSH* pfb, MIX mix, PATHOBJ* ppo, CLIPOBJ* pco, const RECTL* prcl,
-                        BOOL winding);
 // The raster operation a fill merges with: mask pen (9) for a user hatch over a transparent background
 // or for a built-in hatch on family 10, else the mix's foreground operation.
 LONG FillMergeRop(const PDEV* pdev, const FILLBRUSH* pfb, MIX mix);

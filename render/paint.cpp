@@ -63,20 +63,20 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix)
         fb.prb->iHatchSlot < HATCH_BUILTIN && !bBackNop) {
         ps_sethatching(pdev, nullptr, nullptr, FALSE);
         psputs(pdev, "SP0;");
-        BOOL merged = bMergeControl(pdev, bkop, TRUE);
+        bMergeControl(pdev, bkop, TRUE);
         if (bComplex) FillRegionPath(pdev, pco, &area);
         else ps_box(pdev, &area, TRUE);
-        if (merged) bMergeControl(pdev, bkop, FALSE);
+        bMergeControl(pdev, bkop, FALSE);  // merging off whether or not it went on
         psputs(pdev, "SP1;");
     }
     ps_sethatching(pdev, &area, fb.prb, fb.bHatch);
     if (!ps_setnewpen(pdev)) return TRUE;
     SendFillPattern(pdev, &fb, PATTERN_ROWS, TRUE);
 
-    BOOL merged = bMergeControl(pdev, FillMergeRop(pdev, &fb, mix), TRUE);
+    bMergeControl(pdev, FillMergeRop(pdev, &fb, mix), TRUE);
     if (bComplex) FillRegionPath(pdev, pco, &area);
     else ps_box(pdev, &area, TRUE);
-    if (merged) bMergeControl(pdev, 0, FALSE);
+    bMergeControl(pdev, ROP2_NOP_BACK, FALSE);
     ResetFillBackground(pdev, &fb);
     return TRUE;
 }

@@ -287,6 +287,36 @@ TEST_F(BlitTest, PaintHatchWithOpaqueBackgroundLaysItFirstWithPenZero)
               "PC0,255,255,255;PW1,0;");
 }
 
+// On the merging families (HP-GL/2 10 and 16) a paint switches merging off after its box, whether
+// or not it went on; the background box of an opaque hatch is bracketed the same way.
+TEST_F(BlitTest, PaintSwitchesMergingOffAfterTheArea)
+{
+    struct {
+        const char* name;
+        int row;
+        bool hatch;
+        const char* expect;
+    } cases[] = {
+        {"family 16, solid brush", 45, false,
+         "LT;PW0.3,1;PC1,0,0,0;SP1;PU10,2081;PM0;PD19,2081;PD19,2090;PD10,2090;PD10,2081;PM2;FT;FP;TR0;"},
+        {"family 10, solid brush", 41, false,
+         "LT;PW0.3,1;PC1,0,0,0;SP1;PU10,2081;PM0;PD19,2081;PD19,2090;PD10,2090;PD10,2081;PM2;FT;FP;TR0;"},
+        {"family 4 does not merge", 1, false,
+         "LT;PW0.3,1;PC1,0,0,0;SP1;PU10,2081;PM0;PD19,2081;PD19,2090;PD10,2090;PD10,2081;PM2;FT;FP;"},
+        {"family 16, opaque hatch: background box, then the hatch", 45, true,
+         "PC0,255,255,0;LT;SP0;PU10,2081;PM0;PD19,2081;PD19,2090;PD10,2090;PD10,2081;PM2;FT;FP;TR0;SP1;"
+         "PW0.3,1;PC1,0,0,0;SP1;PU10,2081;PM0;PD19,2081;PD19,2090;PD10,2090;PD10,2081;PM2;FT3,30,0;FP;TR0;"
+         "PC0,255,255,255;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.row);
+        BRUSHOBJ* pbo = c.hatch ? Hatch(HS_HORIZONTAL, 0x000000, 0xFFFF00) : Solid(0);
+        EXPECT_TRUE(DrvPaint(&so, Clip({{10, 10, 20, 20}}), pbo, nullptr, 0x0D0D));
+        EXPECT_BYTES(Out(), std::string(c.expect));
+    }
+}
+
 TEST_F(BlitTest, PaintOnAVectorRasterPageOnlyInTheVectorPass)
 {
     Start(0, OF_VectorRaster);

@@ -5,6 +5,7 @@
 
 #include "render/areas.h"
 #include "render/blits.h"
+#include "render/cmdform.h"
 #include "render/lines.h"
 #include "tests/render/vector_fixture.h"
 
@@ -75,6 +76,37 @@ TEST_F(FillTest, FilledBoxInEveryAreaForm)
         SCOPED_TRACE(c.name);
         Start(c.row, c.flags);
         EXPECT_BYTES(Box(c.slot), c.expect);
+    }
+}
+
+// A fill of two sub-areas on a pen plotter: each start takes the second pass's values. One-pass
+// hatches have none, so the later sub-area starts with the reset hatch (spacing 1000, angle 0).
+TEST_F(FillTest, LaterSubAreaTakesTheSecondPassValues)
+{
+    struct {
+        const char* name;
+        ULONG slot;
+        const char* expect;
+    } cases[] = {
+        {"vertical", 1, "%22,30,900,10,2080,50,2050,\x03%22,100,0,50,2050,10,2080,\x03"},
+        {"backward diagonal", 3, "%22,21,450,10,2080,50,2050,\x03%22,100,0,50,2050,10,2080,\x03"},
+        {"cross", 4, "%22,30,0,10,2080,50,2050,\x03%22,30,900,50,2050,10,2080,\x03"},
+        {"diagonal cross", 5, "%22,21,450,10,2080,50,2050,\x03%22,21,1350,50,2050,10,2080,\x03"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(0);
+        RECTL rc = {10, 20, 109, 69};
+        brush.iHatchSlot = c.slot;
+        ps_sethatching(pdev, &rc, &brush, TRUE);
+        POINTL a = {10, 20}, b = {50, 50};
+        ps_fill(pdev, &a);
+        ps_point(pdev, &b);
+        ps_term(pdev, FALSE);
+        ps_fill(pdev, &b);
+        ps_point(pdev, &a);
+        ps_term(pdev, FALSE);
+        EXPECT_BYTES(Out(), std::string(c.expect));
     }
 }
 
