@@ -157,12 +157,54 @@ def format_seeds():
     }
 
 
+# ---- user hatching files -------------------------------------------------
+
+HATCH_TEXT = b"KORVANTA USER HATCHING VER 1.00"
+
+
+def hatch_record(style, any_color=0, keep_color=0, color=(0x11, 0x22, 0x33), new_color=(0xAA, 0xBB, 0xCC),
+                 fill=0x5A):
+    """One 64-byte record: style, colour switches, colours as red, green, blue, then 32 pattern bytes."""
+    r = bytearray(64)
+    struct.pack_into("<hBB", r, 0, style, any_color, keep_color)
+    put(r, 16, bytes(color))
+    put(r, 20, bytes(new_color))
+    put(r, 32, bytes([fill]) * 32)
+    return bytes(r)
+
+
+def hatch_file(records, count=None, width=16, height=16, text=HATCH_TEXT):
+    head = bytearray(64)
+    put(head, 0, text[:48])
+    struct.pack_into("<hhh", head, 48, len(records) if count is None else count, width, height)
+    return bytes(head) + b"".join(records)
+
+
+def hatchfile_seeds():
+    one = [hatch_record(2)]
+    many = [hatch_record(i % 8 - 1, any_color=i & 1, keep_color=(i >> 1) & 1,
+                         color=(i, 0x22, 0x33), fill=i) for i in range(32)]
+    return {
+        "one_record": hatch_file(one),
+        "thirty_two_records": hatch_file(many),
+        "lower_case_header": hatch_file([hatch_record(0, any_color=1)], text=HATCH_TEXT.lower()),
+        "other_header": hatch_file(one, text=b"KORVANTA USER HATCHING VER 1.01"),
+        "unterminated_header": hatch_file(one, text=b"K" * 48),
+        "count_33": hatch_file(many + [hatch_record(0)], count=33),
+        "count_beyond_records": hatch_file(one, count=2),
+        "pattern_8_by_8": hatch_file(one, width=8, height=8),
+        "cut_in_record": hatch_file(one + [hatch_record(3)])[:-1],
+        "header_only": hatch_file([], count=1)[:63],
+    }
+
+
 TARGETS = {
     "fuzz_devmode": devmode_seeds,
     "fuzz_printerprops": printerprops_seeds,
     "fuzz_solvane": solvane_seeds,
     "fuzz_pathpolicy": pathpolicy_seeds,
     "fuzz_format": format_seeds,
+    "fuzz_hatchfile": hatchfile_seeds,
 }
 
 
