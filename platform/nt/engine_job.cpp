@@ -553,19 +553,25 @@ BOOL KvEngPaint(KVENG_DEVICE* pdev, KVENG_CLIP* pclip, KVENG_BRUSH* pbr, const P
     return Submit(pdev, &c);
 }
 
+// The source bitmap, colour table, target and source point of a blit call.
+static void SetBlitSource(CALL* pc, KVENG_BITMAP* pbmSrc, const KVENG_XLATE* pxlate, const RECTL* prclTrg,
+                          const POINTL* pptlSrc) {
+    pc->pbm = KvEngRetainBitmap(pbmSrc);
+    if (pxlate) {
+        pc->bXlate = TRUE;
+        pc->xlate = *pxlate;
+        pc->xlate.xo.pulXlate = (pc->xlate.xo.flXlate & XO_TABLE) ? pc->xlate.aul : nullptr;
+    }
+    pc->rclTrg = *prclTrg;
+    pc->ptlSrc = pptlSrc ? *pptlSrc : POINTL{0, 0};
+}
+
 BOOL KvEngBitBlt(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, const KVENG_XLATE* pxlate,
                  const RECTL* prclTrg, const POINTL* pptlSrc, KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg,
                  ROP4 rop4) {
     if (!prclTrg) return FALSE;
     CALL c = NewCall(CALL_BITBLT, pclip, pbr, pptlBrushOrg, 0);
-    c.pbm = KvEngRetainBitmap(pbmSrc);
-    if (pxlate) {
-        c.bXlate = TRUE;
-        c.xlate = *pxlate;
-        c.xlate.xo.pulXlate = (c.xlate.xo.flXlate & XO_TABLE) ? c.xlate.aul : nullptr;
-    }
-    c.rclTrg = *prclTrg;
-    c.ptlSrc = pptlSrc ? *pptlSrc : POINTL{0, 0};
+    SetBlitSource(&c, pbmSrc, pxlate, prclTrg, pptlSrc);
     c.rop4 = rop4;
     return Submit(pdev, &c);
 }
@@ -574,14 +580,7 @@ BOOL KvEngCopyBits(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, 
                    const RECTL* prclTrg, const POINTL* pptlSrc) {
     if (!prclTrg) return FALSE;
     CALL c = NewCall(CALL_COPYBITS, pclip, nullptr, nullptr, 0);
-    c.pbm = KvEngRetainBitmap(pbmSrc);
-    if (pxlate) {
-        c.bXlate = TRUE;
-        c.xlate = *pxlate;
-        c.xlate.xo.pulXlate = (c.xlate.xo.flXlate & XO_TABLE) ? c.xlate.aul : nullptr;
-    }
-    c.rclTrg = *prclTrg;
-    c.ptlSrc = pptlSrc ? *pptlSrc : POINTL{0, 0};
+    SetBlitSource(&c, pbmSrc, pxlate, prclTrg, pptlSrc);
     return Submit(pdev, &c);
 }
 
