@@ -21,8 +21,8 @@
 
 #define BENCH_SEGMENTS 1000000
 #define BENCH_RUNS 3
-#define BENCH_STEP_X 8     // dots the zig-zag moves right (or left) per segment
-#define BENCH_MARGIN_DIV 8 // the zig-zag keeps 1/8 of the page free on each side
+#define BENCH_STEP_X 8      // dots the zig-zag moves right (or left) per segment
+#define BENCH_MARGIN_DIV 8  // the zig-zag keeps 1/8 of the page free on each side
 
 struct BenchForm {
     const char* label;
@@ -46,10 +46,7 @@ static double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-static FIX Fx(LONG v)
-{
-    return (FIX)(v * 16);
-}
+static FIX Fx(LONG v) { return (FIX)(v * 16); }
 
 // A zig-zag of segments inside a page of sizl dots: y alternates between two
 // rows, x walks right and back between the margins, so every point differs
@@ -173,7 +170,7 @@ struct BenchRow {
 
 // Installs the form's printer and plays the job BENCH_RUNS times.
 static BOOL RunForm(const BenchForm* pform, PFN_DrvEnableDriver pfnEnable, const char* tmpPath, BenchRow* prow,
-                       std::string* err)
+                    std::string* err)
 {
     HANDLE hPrinter = nullptr;
     if (!InstallPrinter(pform->model, &hPrinter, err)) {
@@ -206,8 +203,8 @@ static void PrintTable(const BenchRow* arow, size_t c)
 {
     std::printf("%d line segments in one stroke, best of %d runs; limit = one fwrite of the same bytes\n\n",
                 BENCH_SEGMENTS, BENCH_RUNS);
-    std::printf("%-14s %10s %12s %10s %8s %10s %12s %12s %12s\n", "form", "driver s", "segments/s", "bytes",
-                "B/seg", "MB/s", "tmpfile s", "tmpfile MB/s", "devnull s");
+    std::printf("%-14s %10s %12s %10s %8s %10s %12s %12s %12s\n", "form", "driver s", "segments/s", "bytes", "B/seg",
+                "MB/s", "tmpfile s", "tmpfile MB/s", "devnull s");
     for (size_t i = 0; i < c; i++) {
         const BenchRow* r = &arow[i];
         std::printf("%-14s %10.4f %12.0f %10zu %8.2f %10.1f %12.5f %12.1f %12.6f\n", r->pform->label, r->seconds,

@@ -23,18 +23,26 @@ const WCHAR kPlotterSetting[] = u"Plotter setting";
 const WCHAR kDefaultSolvaneFile[] = u"\\STM.TBU";
 const WCHAR kDefaultWz3File[] = u"\\PRG.WZ3";
 #endif
-const WCHAR* const kUserPaperNames[KV_USER_PAPERS + 1] = {
-    u"User Size 1", u"User Size 2", u"User Size 3", u"User Size 4", u"User Size 5", u"User Size 6",
-    u"User Size 7", u"User Size 8", u"User Size 9", u"User Size 10", u"Specify within application"};
+const WCHAR* const kUserPaperNames[KV_USER_PAPERS + 1] = {u"User Size 1",
+                                                          u"User Size 2",
+                                                          u"User Size 3",
+                                                          u"User Size 4",
+                                                          u"User Size 5",
+                                                          u"User Size 6",
+                                                          u"User Size 7",
+                                                          u"User Size 8",
+                                                          u"User Size 9",
+                                                          u"User Size 10",
+                                                          u"Specify within application"};
 
 // Bits each group clears before it sets its own.
 constexpr DWORD kGroup0Clear = OF_OriginOffset | OF_FreeSizeForm | OF_LongPlot;
 constexpr DWORD kGroup1Clear = 0x053F9001u;  // TrueType, cut line, priority, feeds, clipping, binary, cut, layout
 constexpr DWORD kGroup2Clear = OF_DefaultPenSet | OF_AdjustWidth | OF_CutterPenSet;
 constexpr DWORD kGroup4Clear = 0x10004C88u;  // shading, raster modes, halftone, wide lines
-static_assert(kGroup1Clear == (OF_TrueTypeRaster | OF_CutLine | OF_Priority | OF_Feed | OF_FreeFeed |
-                               OF_TrueTypeOutline | OF_TrueTypeFilled | OF_Clipping | OF_Binary | OF_PaperCut |
-                               OF_Layout));
+static_assert(kGroup1Clear ==
+              (OF_TrueTypeRaster | OF_CutLine | OF_Priority | OF_Feed | OF_FreeFeed | OF_TrueTypeOutline |
+               OF_TrueTypeFilled | OF_Clipping | OF_Binary | OF_PaperCut | OF_Layout));
 static_assert(kGroup4Clear ==
               (OF_LineShading | OF_RasterVector | OF_Raster | OF_VectorRaster | OF_Halftone | OF_WideLine));
 
@@ -111,8 +119,7 @@ void DefaultsPaper(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx)
 }
 
 // Group 1 on the penless families 2, 3, 21 and 22.
-void DefaultsOptionsPenless(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* row, DWORD oldFlags,
-                            DWORD* pFlags)
+void DefaultsOptionsPenless(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* row, DWORD oldFlags, DWORD* pFlags)
 {
     const DWORD family = pdx->DeviceFamily;
     DWORD f = *pFlags | OF_PaperCut;
@@ -313,8 +320,8 @@ void DefaultsGraphics(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* r
     case FAMILY_PRINTCUT19: {
         f |= OF_RasterVector;
         const SHORT r = (pdx->PrintMethod != 0 && pdx->PrintQuality == 3) ? kDpi1200
-                        : pdx->PrintQuality == 0                         ? kDpi300
-                                                                         : kDpi600;
+                        : pdx->PrintQuality == 0                          ? kDpi300
+                                                                          : kDpi600;
         pdx->RasterResolution = (WORD)r;
         pub->dmPrintQuality = r;
         pdx->Compression = 3;
@@ -351,7 +358,6 @@ void DefaultsGraphics(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* r
     pdx->MonoBmpColor.Color1 = kWhite;
     pdx->RasterUseMem = kRasterUseMemDefault;
 }
-
 
 #if !KV_BUILD_RENDER
 // The path whose directory holds the default print setting file: the caller's
@@ -558,14 +564,30 @@ void get_defaults(DRIVERDEVMODE* pdm, INT group, PCWSTR pwstrPath)
     DRIVEREXTRA* pdx = DevmodeExtra(pdm);
     const DEVICE_INFO* row = GetDeviceInfo(pdx->ModelIndex);
     switch (group) {
-    case DEFGROUP_PAPER: DefaultsPaper(pdm, pdx); break;
-    case DEFGROUP_OPTIONS: DefaultsOptions(pdm, pdx, row); break;
-    case DEFGROUP_PENS: DefaultsPens(pdx); break;
-    case DEFGROUP_LINETYPES: DefaultsLineTypes(pdx); break;
-    case DEFGROUP_GRAPHICS: DefaultsGraphics(pdm, pdx, row); break;
-    case DEFGROUP_COLOR: DefaultsColor(pdm, pdx, row, pwstrPath); break;
-    case DEFGROUP_TONECURVE: DefaultsToneCurves(pdx); break;
-    default: DefaultsCutLine(pdx); break;
+    case DEFGROUP_PAPER:
+        DefaultsPaper(pdm, pdx);
+        break;
+    case DEFGROUP_OPTIONS:
+        DefaultsOptions(pdm, pdx, row);
+        break;
+    case DEFGROUP_PENS:
+        DefaultsPens(pdx);
+        break;
+    case DEFGROUP_LINETYPES:
+        DefaultsLineTypes(pdx);
+        break;
+    case DEFGROUP_GRAPHICS:
+        DefaultsGraphics(pdm, pdx, row);
+        break;
+    case DEFGROUP_COLOR:
+        DefaultsColor(pdm, pdx, row, pwstrPath);
+        break;
+    case DEFGROUP_TONECURVE:
+        DefaultsToneCurves(pdx);
+        break;
+    default:
+        DefaultsCutLine(pdx);
+        break;
     }
 }
 
@@ -591,8 +613,8 @@ BOOL SetDefaultDevMode(DRIVERDEVMODE* pdm, PCWSTR pwstrDeviceName, const PPDDATA
     pdx->DeviceFamily = row->DeviceFamily;
     pdx->OptionFlags = row->OptionFlags;
 
-    static const INT kOrder[] = {DEFGROUP_PAPER,   DEFGROUP_GRAPHICS, DEFGROUP_OPTIONS, DEFGROUP_LINETYPES,
-                                 DEFGROUP_PENS,    DEFGROUP_CUTLINE,  DEFGROUP_COLOR,   DEFGROUP_TONECURVE};
+    static const INT kOrder[] = {DEFGROUP_PAPER, DEFGROUP_GRAPHICS, DEFGROUP_OPTIONS, DEFGROUP_LINETYPES,
+                                 DEFGROUP_PENS,  DEFGROUP_CUTLINE,  DEFGROUP_COLOR,   DEFGROUP_TONECURVE};
     for (INT group : kOrder) get_defaults(pdm, group, group == DEFGROUP_COLOR ? PpdDataFile(pPpd) : nullptr);
 
     pub->dmFields = KV_DEFAULT_FIELDS;

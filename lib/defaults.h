@@ -17,10 +17,10 @@
 #define DEFGROUP_CUTLINE 7
 #define DEFGROUP_LAST 7
 
-#define KV_DEFAULT_PENS 8             // pens numbered by the defaults
-#define KV_DEFAULT_PEN_WIDTH 30       // 0.01 mm
+#define KV_DEFAULT_PENS 8        // pens numbered by the defaults
+#define KV_DEFAULT_PEN_WIDTH 30  // 0.01 mm
 #define KV_DEFAULT_COLOR_RANGE 64
-#define KV_DEFAULT_COLOR_VALUE 50     // each of the six colour adjustments
+#define KV_DEFAULT_COLOR_VALUE 50  // each of the six colour adjustments
 
 // Builds the default record for the model; the device name may be null. TRUE.
 BOOL SetDefaultDevMode(DRIVERDEVMODE* pdm, PCWSTR pwstrDeviceName, const PPDDATA* pPpd);

@@ -13,26 +13,26 @@
 #define CCHDEVICENAME 32
 #define CCHFORMNAME 32
 
-#define DM_SPECVERSION 0x0401        // public part of 220 bytes
-#define DM_SPECVERSION_0400 0x0400   // public part of 212 bytes
-#define DM_SPECVERSION_0320 0x0320   // public part of 188 bytes
+#define DM_SPECVERSION 0x0401       // public part of 220 bytes
+#define DM_SPECVERSION_0400 0x0400  // public part of 212 bytes
+#define DM_SPECVERSION_0320 0x0320  // public part of 188 bytes
 #define DEVMODE_SIZE_0401 220
 #define DEVMODE_SIZE_0400 212
 #define DEVMODE_SIZE_0320 188
 
-#define KV_DRIVER_VERSION 0x070C     // dmDriverVersion of the current record
-#define KV_DRIVER_VERSION_351 0x0350 // driver version of the old public-only form
-#define KV_DRIVEREXTRA_SIZE 4464     // dmDriverExtra of the current record
-#define KV_DRIVERDEVMODE_SIZE 4684   // whole record
+#define KV_DRIVER_VERSION 0x070C      // dmDriverVersion of the current record
+#define KV_DRIVER_VERSION_351 0x0350  // driver version of the old public-only form
+#define KV_DRIVEREXTRA_SIZE 4464      // dmDriverExtra of the current record
+#define KV_DRIVERDEVMODE_SIZE 4684    // whole record
 
-#define KV_SIGNATURE "KORVANTA"      // eight bytes, no terminator
+#define KV_SIGNATURE "KORVANTA"  // eight bytes, no terminator
 #define KV_SIGNATURE_SIZE 8
 
 #define KV_MAX_PENS 64
-#define KV_USER_PAPERS 10            // named user sizes, codes 280-289
+#define KV_USER_PAPERS 10  // named user sizes, codes 280-289
 #define KV_LINE_STYLES 4
-#define KV_TONE_CURVES 4             // K, C, M, Y
-#define KV_TONE_POINTS 21            // input 0, 5, ... 100 percent
+#define KV_TONE_CURVES 4   // K, C, M, Y
+#define KV_TONE_POINTS 21  // input 0, 5, ... 100 percent
 #define KV_TONE_NO_POINT 255
 #define KV_CUST_COLORS 16
 #define KV_SOLVANE_QUALITY_CHARS 256
@@ -101,8 +101,8 @@
 #define PAPER_ANSI_B 277
 #define PAPER_ANSI_A 278
 #define PAPER_FREE_SIZE 279
-#define PAPER_USER_FIRST 280   // "User Size 1"
-#define PAPER_USER_LAST 289    // "User Size 10"
+#define PAPER_USER_FIRST 280  // "User Size 1"
+#define PAPER_USER_LAST 289   // "User Size 10"
 
 // PaperSource and OutputSource codes.
 #define SOURCE_AUTO 7
@@ -160,24 +160,24 @@
 // ---------------------------------------------------------------------------
 // DeviceFamily codes (8, 11, 12, 13 and 18 are not used)
 // ---------------------------------------------------------------------------
-#define FAMILY_PEN 0            // pen plotters
-#define FAMILY_CUTTER 1         // cutting plotters
-#define FAMILY_PENLESS 2        // penless plotters
-#define FAMILY_PENLESS_SO 3     // penless plotters of the "SO" kind
-#define FAMILY_INKJET 4         // ink-jet plotters
-#define FAMILY_COORD5080 5      // coordinates in 1/5080 inch
-#define FAMILY_RTL 6            // RTL ink-jet plotters
-#define FAMILY_PJL7 7           // HP-GL/2 ink-jet with PJL
-#define FAMILY_INKJET9 9        // ink-jet plotters, second kind
-#define FAMILY_PJL10 10         // HP-GL/2 ink-jet with PJL
-#define FAMILY_TIFF 14          // TIFF output
-#define FAMILY_SOLVANE 15       // ink-jet driven by print setting files
-#define FAMILY_PJL16 16         // HP-GL/2 ink-jet with PJL
-#define FAMILY_PEN17 17         // pen plotters of a second kind
-#define FAMILY_PRINTCUT19 19    // print-and-cut
-#define FAMILY_PRINTCUT20 20    // print-and-cut
-#define FAMILY_PENLESS21 21     // penless with "%P," setting lines
-#define FAMILY_PENLESS22 22     // penless with "%P," setting lines
+#define FAMILY_PEN 0          // pen plotters
+#define FAMILY_CUTTER 1       // cutting plotters
+#define FAMILY_PENLESS 2      // penless plotters
+#define FAMILY_PENLESS_SO 3   // penless plotters of the "SO" kind
+#define FAMILY_INKJET 4       // ink-jet plotters
+#define FAMILY_COORD5080 5    // coordinates in 1/5080 inch
+#define FAMILY_RTL 6          // RTL ink-jet plotters
+#define FAMILY_PJL7 7         // HP-GL/2 ink-jet with PJL
+#define FAMILY_INKJET9 9      // ink-jet plotters, second kind
+#define FAMILY_PJL10 10       // HP-GL/2 ink-jet with PJL
+#define FAMILY_TIFF 14        // TIFF output
+#define FAMILY_SOLVANE 15     // ink-jet driven by print setting files
+#define FAMILY_PJL16 16       // HP-GL/2 ink-jet with PJL
+#define FAMILY_PEN17 17       // pen plotters of a second kind
+#define FAMILY_PRINTCUT19 19  // print-and-cut
+#define FAMILY_PRINTCUT20 20  // print-and-cut
+#define FAMILY_PENLESS21 21   // penless with "%P," setting lines
+#define FAMILY_PENLESS22 22   // penless with "%P," setting lines
 #define FAMILY_MAX 22
 
 #pragma pack(push, 4)
@@ -225,8 +225,8 @@ typedef DEVMODEW* PDEVMODEW;
 struct PENENTRY {
     DWORD PenNumber;  // PEN_OFF set: pen switched off
     COLORREF Color;
-    LONG Speed;       // with HPGL2: the output colour
-    LONG Width;       // 0.01 mm
+    LONG Speed;  // with HPGL2: the output colour
+    LONG Width;  // 0.01 mm
     LONG Force;
     LONG Quality;
 };
@@ -261,10 +261,10 @@ struct DRIVEREXTRA {
     DWORD LineScaleAuto;
     SHORT LineScale[KV_LINE_STYLES];
     SHORT LineType[KV_LINE_STYLES];
-    LONG ImageableArea[2];   // width, length of "Free Size"
+    LONG ImageableArea[2];  // width, length of "Free Size"
     LONG PaperWidth;
     LONG PaperLength;
-    LONG PrintableArea[4];   // left, top, right, bottom, y upwards
+    LONG PrintableArea[4];  // left, top, right, bottom, y upwards
     WORD ColorRange;
     WORD PaperSource;
     WORD OutputSource;
@@ -296,7 +296,7 @@ struct DRIVEREXTRA {
     BYTE Reserved2634[2];
     USERPAPER UserPaperSize[KV_USER_PAPERS];
     USERPAPER AppPaperSize;
-    LONG OffsetPoint[2];     // x, y
+    LONG OffsetPoint[2];  // x, y
     DWORD UserHatching;
     WORD Media_Type;
     WORD DryingTime;
@@ -443,10 +443,7 @@ static_assert(KV_DDM_OFFSET(PrintPass) == 4676);
 static_assert(KV_DDM_OFFSET(AlignRegistrationMark) == 4680);
 
 // The private part of a record: at the record's start plus dmSize.
-inline DRIVEREXTRA* DevmodeExtra(DRIVERDEVMODE* pdm)
-{
-    return (DRIVEREXTRA*)((BYTE*)pdm + pdm->dmPublic.dmSize);
-}
+inline DRIVEREXTRA* DevmodeExtra(DRIVERDEVMODE* pdm) { return (DRIVEREXTRA*)((BYTE*)pdm + pdm->dmPublic.dmSize); }
 inline const DRIVEREXTRA* DevmodeExtra(const DRIVERDEVMODE* pdm)
 {
     return (const DRIVEREXTRA*)((const BYTE*)pdm + pdm->dmPublic.dmSize);

@@ -32,47 +32,61 @@ DWORD GetValidFormFlag(const DRIVERDEVMODE* pdm)
 
     switch (family) {
     case 7:
-        if (noMargin) cls = pdx->PrintMethod == 0 ? 0x5400 : 0x9400;
-        else cls = pdx->PrintMethod == 0 ? 0x6400 : 0xA400;
+        if (noMargin)
+            cls = pdx->PrintMethod == 0 ? 0x5400 : 0x9400;
+        else
+            cls = pdx->PrintMethod == 0 ? 0x6400 : 0xA400;
         break;
     case 10:
     case 16:
-        if (noMargin) cls = cut ? 0x5800 : 0x9800;
-        else cls = cut ? 0x6800 : 0xA800;
+        if (noMargin)
+            cls = cut ? 0x5800 : 0x9800;
+        else
+            cls = cut ? 0x6800 : 0xA800;
         break;
     case 4:
     case 9:
     case 6:
-        if (noMargin) cls = cut ? 0x5000 : 0x9000;
-        else cls = cut ? 0x6000 : 0xA000;
+        if (noMargin)
+            cls = cut ? 0x5000 : 0x9000;
+        else
+            cls = cut ? 0x6000 : 0xA000;
         break;
     case 14:
         cls = 0x0040;
         break;
     case 15:
-        if (noMargin) cls = cut ? 0x5001 : 0x9001;
-        else cls = cut ? 0x6001 : 0xA001;
+        if (noMargin)
+            cls = cut ? 0x5001 : 0x9001;
+        else
+            cls = cut ? 0x6001 : 0xA001;
         break;
     case 19:
         if (cut) {
-            if (pdx->OutputMode != 2) cls = noMargin ? 0x5082 : 0x6082;
-            else cls = noMargin ? 0x5102 : 0x6102;
-        } else if ((pdx->OutputMode == 1 || pdx->OutputMode == 2) &&
-                   (pdx->CutterMode == 1 || pdx->CutterMode == 2)) {
+            if (pdx->OutputMode != 2)
+                cls = noMargin ? 0x5082 : 0x6082;
+            else
+                cls = noMargin ? 0x5102 : 0x6102;
+        } else if ((pdx->OutputMode == 1 || pdx->OutputMode == 2) && (pdx->CutterMode == 1 || pdx->CutterMode == 2)) {
             cls = noMargin ? 0x9082 : 0xA082;
         } else {
             cls = noMargin ? 0x9102 : 0xA102;
         }
         break;
     case 20:
-        if (noMargin) cls = cut ? 0x4014 : 0x8014;
-        else if (pdx->OutputMode != 1) cls = cut ? 0x4024 : 0x8024;
-        else cls = cut ? 0x4044 : 0x8044;
+        if (noMargin)
+            cls = cut ? 0x4014 : 0x8014;
+        else if (pdx->OutputMode != 1)
+            cls = cut ? 0x4024 : 0x8024;
+        else
+            cls = cut ? 0x4044 : 0x8044;
         break;
     case 21:
     case 22:
-        if (!noMargin) cls = 0x0048;
-        else cls = pdx->CutterMode != 2 ? 0x0018 : 0x0028;
+        if (!noMargin)
+            cls = 0x0048;
+        else
+            cls = pdx->CutterMode != 2 ? 0x0018 : 0x0028;
         break;
     case 2:
     case 3:
@@ -80,8 +94,10 @@ DWORD GetValidFormFlag(const DRIVERDEVMODE* pdm)
         break;
     default: {
         BOOL flat = (pdx->OptionFlags & OF_Flat) != 0;
-        if (noMargin) cls = flat ? 0x0110 : 0x0090;
-        else cls = flat ? 0x0040 : 0x0020;
+        if (noMargin)
+            cls = flat ? 0x0110 : 0x0090;
+        else
+            cls = flat ? 0x0040 : 0x0020;
         break;
     }
     }

@@ -55,13 +55,22 @@ void TurnArea(DRIVEREXTRA* pdx, Turn turn, BOOL swapSheet)
     LONG nl, nt, nr, nb;
     switch (turn) {
     case TURN_A:  // old (bottom, left, top, right)
-        nl = mb; nt = ml; nr = mt; nb = mr;
+        nl = mb;
+        nt = ml;
+        nr = mt;
+        nb = mr;
         break;
     case TURN_B:  // old (top, right, bottom, left)
-        nl = mt; nt = mr; nr = mb; nb = ml;
+        nl = mt;
+        nt = mr;
+        nr = mb;
+        nb = ml;
         break;
-    default:      // old (right, bottom, left, top)
-        nl = mr; nt = mb; nr = ml; nb = mt;
+    default:  // old (right, bottom, left, top)
+        nl = mr;
+        nt = mb;
+        nr = ml;
+        nb = mt;
         break;
     }
     if (swapSheet) {
@@ -139,8 +148,7 @@ void FeedTurn(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, LONG code)
     case FAMILY_CUTTER:
     case FAMILY_COORD5080:
     case FAMILY_PEN17:
-        if (pdx->PaperSource == SOURCE_CUT)
-            TurnArea(pdx, IsNotRotatePaperSize(pdm) ? TURN_B : TURN_HALF, FALSE);
+        if (pdx->PaperSource == SOURCE_CUT) TurnArea(pdx, IsNotRotatePaperSize(pdm) ? TURN_B : TURN_HALF, FALSE);
         break;
     case FAMILY_PJL7:
     case FAMILY_PJL10:
@@ -179,11 +187,20 @@ void RegistrationMarks(const DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx)
     // Quarter turns counted from portrait: landscape adds one.
     LONG quarter;
     switch (pdx->Rotate) {
-    case 0: quarter = 0; break;
-    case 90: quarter = 1; break;
-    case 180: quarter = 2; break;
-    case 270: quarter = 3; break;
-    default: return;
+    case 0:
+        quarter = 0;
+        break;
+    case 90:
+        quarter = 1;
+        break;
+    case 180:
+        quarter = 2;
+        break;
+    case 270:
+        quarter = 3;
+        break;
+    default:
+        return;
     }
     // Only portrait and landscape have a corner to keep.
     const SHORT orient = pdm->dmPublic.dmOrientation;

@@ -5,9 +5,9 @@
 #include "lib/devmode.h"
 #include "lib/modeldb.h"
 
-#define KV_FORM_NAME_CHARS 32        // form names are compared within this many characters
-#define KV_PUBLIC_PAPER_MAX 32767    // largest size the public 16-bit paper fields carry
-#define KV_USER_SIZE_COPIES 11       // a "User Size 1" row stands for ten user sizes and the application's
+#define KV_FORM_NAME_CHARS 32      // form names are compared within this many characters
+#define KV_PUBLIC_PAPER_MAX 32767  // largest size the public 16-bit paper fields carry
+#define KV_USER_SIZE_COPIES 11     // a "User Size 1" row stands for ten user sizes and the application's
 
 // Sets dmPaperSize, dmPaperLength, dmPaperWidth with their field bits,
 // PaperWidth, PaperLength and PrintableArea from the form name; leaves

@@ -10,7 +10,8 @@ constexpr ULONG kMaxBlockData = 0xFFFFFFFFu - (ULONG)sizeof(BLOCKOBJ);  // data 
 
 }  // namespace
 
-BLOCKOBJ* BLOCKOBJ_Create(ULONG size) {
+BLOCKOBJ* BLOCKOBJ_Create(ULONG size)
+{
     if (size > kMaxBlockData) return nullptr;
     BLOCKOBJ* pbo = (BLOCKOBJ*)KvAllocMem(size + (ULONG)sizeof(BLOCKOBJ));
     if (!pbo) return nullptr;
@@ -25,7 +26,8 @@ void BLOCKOBJ_Delete(BLOCKOBJ* pbo) { KvFreeMem(pbo); }
 
 // Takes size bytes from a block known to hold them: exactly what is left
 // when that uses the block up, else size rounded up to the heap's alignment.
-static PVOID TakeFromBlock(BLOCKOBJ* pbo, ULONG size) {
+static PVOID TakeFromBlock(BLOCKOBJ* pbo, ULONG size)
+{
     ULONGLONG take = size;
     if (take != pbo->cjFree) take = (take + HEAP_ALIGN - 1) & ~(ULONGLONG)(HEAP_ALIGN - 1);
     if (take > pbo->cjFree) take = pbo->cjFree;  // rounding never reaches past the block
@@ -35,7 +37,8 @@ static PVOID TakeFromBlock(BLOCKOBJ* pbo, ULONG size) {
     return pv;
 }
 
-HEAPOBJ* HEAPOBJ_Create() {
+HEAPOBJ* HEAPOBJ_Create()
+{
     BLOCKOBJ* pbo = BLOCKOBJ_Create(HEAP_BLOCK_SIZE);
     if (!pbo) return nullptr;
     HEAPOBJ* pheap = (HEAPOBJ*)TakeFromBlock(pbo, (ULONG)sizeof(HEAPOBJ));
@@ -43,7 +46,8 @@ HEAPOBJ* HEAPOBJ_Create() {
     return pheap;
 }
 
-PVOID HEAPOBJ_Alloc(HEAPOBJ* pheap, ULONG size) {
+PVOID HEAPOBJ_Alloc(HEAPOBJ* pheap, ULONG size)
+{
     if (!pheap) return nullptr;
     for (BLOCKOBJ* pbo = pheap->pboFirst; pbo; pbo = pbo->pNext) {
         if (pbo->cjFree >= size) return TakeFromBlock(pbo, size);
@@ -55,7 +59,8 @@ PVOID HEAPOBJ_Alloc(HEAPOBJ* pheap, ULONG size) {
     return TakeFromBlock(pbo, size);
 }
 
-void HEAPOBJ_Delete(HEAPOBJ* pheap) {
+void HEAPOBJ_Delete(HEAPOBJ* pheap)
+{
     if (!pheap) return;
     // The heap lives in its own last block: read the chain before freeing it.
     BLOCKOBJ* pbo = pheap->pboFirst;

@@ -8,10 +8,10 @@
 
 // One block: its header, then cjSize bytes of data.
 struct BLOCKOBJ {
-    ULONG cjSize;       // data size
-    ULONG cjFree;       // data bytes still free
-    PBYTE pbNext;       // next free byte
-    BLOCKOBJ* pNext;    // next block of the heap
+    ULONG cjSize;     // data size
+    ULONG cjFree;     // data bytes still free
+    PBYTE pbNext;     // next free byte
+    BLOCKOBJ* pNext;  // next block of the heap
 };
 typedef BLOCKOBJ* PBLOCKOBJ;
 

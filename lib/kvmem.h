@@ -18,7 +18,8 @@ static inline void KvFreeMem(PVOID pv) { EngFreeMem(pv); }
 // Allocates cb zeroed bytes; null without memory.
 static inline PVOID KvAllocMem(ULONG cb) { return (PVOID)GlobalAlloc(GPTR, cb); }
 // Frees a block of KvAllocMem; null is ignored.
-static inline void KvFreeMem(PVOID pv) {
+static inline void KvFreeMem(PVOID pv)
+{
     if (pv) GlobalFree((HGLOBAL)pv);
 }
 

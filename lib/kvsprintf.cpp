@@ -6,9 +6,9 @@ const char DigitString[] = "0123456789ABCDEF";
 
 namespace {
 
-constexpr int kMaxDigits = 12;             // a 32-bit value in decimal, with room to spare
-constexpr int kMinHexDigits = 2;           // "%x" keeps at least two digits
-constexpr int kFractionBits = 8;           // "%f" values are 24.8 fixed point
+constexpr int kMaxDigits = 12;    // a 32-bit value in decimal, with room to spare
+constexpr int kMinHexDigits = 2;  // "%x" keeps at least two digits
+constexpr int kFractionBits = 8;  // "%f" values are 24.8 fixed point
 constexpr ULONG kFractionMask = 0xFF;
 
 // The output buffer being filled: room for cbMax characters before the terminator.
@@ -18,17 +18,20 @@ struct Sink {
     INT used;
 };
 
-void PutChar(Sink* s, char c) {
+void PutChar(Sink* s, char c)
+{
     if (s->used < s->cbMax) s->buf[s->used++] = c;
 }
 
-void PutString(Sink* s, LPCSTR psz) {
+void PutString(Sink* s, LPCSTR psz)
+{
     if (!psz) return;
     while (*psz && s->used < s->cbMax) s->buf[s->used++] = *psz++;
 }
 
 // Writes v in the base, with at least minDigits digits.
-void PutUnsigned(Sink* s, ULONG v, ULONG base, int minDigits) {
+void PutUnsigned(Sink* s, ULONG v, ULONG base, int minDigits)
+{
     char digits[kMaxDigits];
     int n = 0;
     do {
@@ -40,7 +43,8 @@ void PutUnsigned(Sink* s, ULONG v, ULONG base, int minDigits) {
 }
 
 // Writes v signed in decimal; the magnitude is taken unsigned so that the most negative value stays right.
-void PutSigned(Sink* s, LONG v) {
+void PutSigned(Sink* s, LONG v)
+{
     ULONG mag = (ULONG)v;
     if (v < 0) {
         PutChar(s, '-');
@@ -51,7 +55,8 @@ void PutSigned(Sink* s, LONG v) {
 
 // Writes a 24.8 fixed-point value: sign, integer part, and when the fraction is
 // not 0 a point and its thousandths rounded to nearest, trailing zeros dropped.
-void PutFixed(Sink* s, LONG v) {
+void PutFixed(Sink* s, LONG v)
+{
     ULONG mag = (ULONG)v;
     if (v < 0) {
         PutChar(s, '-');
@@ -72,7 +77,8 @@ void PutFixed(Sink* s, LONG v) {
 
 }  // namespace
 
-INT VSPRINTF(PSTR pszBuf, INT cbBuf, LPCSTR pszFormat, va_list args) {
+INT VSPRINTF(PSTR pszBuf, INT cbBuf, LPCSTR pszFormat, va_list args)
+{
     if (!pszBuf || cbBuf <= 0) return 0;
     Sink s = {pszBuf, cbBuf - 1, 0};
     for (LPCSTR p = pszFormat ? pszFormat : ""; *p && s.used < s.cbMax; p++) {
@@ -83,39 +89,40 @@ INT VSPRINTF(PSTR pszBuf, INT cbBuf, LPCSTR pszFormat, va_list args) {
         char conv = *++p;
         if (conv == 0) break;  // a "%" at the very end ends the output
         switch (conv) {
-            case 'd':
-            case 'l':
-                PutSigned(&s, va_arg(args, LONG));
-                break;
-            case 'u':
-                PutUnsigned(&s, va_arg(args, ULONG), 10, 1);
-                break;
-            case 'x':
-            case 'X':
-                PutUnsigned(&s, va_arg(args, ULONG), 16, kMinHexDigits);
-                break;
-            case 'c':
-                PutChar(&s, (char)(va_arg(args, LONG) & 0xFF));
-                break;
-            case 's':
-                PutString(&s, va_arg(args, LPCSTR));
-                break;
-            case 'b':
-                PutString(&s, va_arg(args, LONG) ? "true" : "false");
-                break;
-            case 'f':
-                PutFixed(&s, va_arg(args, LONG));
-                break;
-            default:
-                PutChar(&s, conv);
-                break;
+        case 'd':
+        case 'l':
+            PutSigned(&s, va_arg(args, LONG));
+            break;
+        case 'u':
+            PutUnsigned(&s, va_arg(args, ULONG), 10, 1);
+            break;
+        case 'x':
+        case 'X':
+            PutUnsigned(&s, va_arg(args, ULONG), 16, kMinHexDigits);
+            break;
+        case 'c':
+            PutChar(&s, (char)(va_arg(args, LONG) & 0xFF));
+            break;
+        case 's':
+            PutString(&s, va_arg(args, LPCSTR));
+            break;
+        case 'b':
+            PutString(&s, va_arg(args, LONG) ? "true" : "false");
+            break;
+        case 'f':
+            PutFixed(&s, va_arg(args, LONG));
+            break;
+        default:
+            PutChar(&s, conv);
+            break;
         }
     }
     pszBuf[s.used] = 0;
     return s.used;
 }
 
-INT SPRINTF(PSTR pszBuf, INT cbBuf, LPCSTR pszFormat, ...) {
+INT SPRINTF(PSTR pszBuf, INT cbBuf, LPCSTR pszFormat, ...)
+{
     va_list args;
     va_start(args, pszFormat);
     INT n = VSPRINTF(pszBuf, cbBuf, pszFormat, args);

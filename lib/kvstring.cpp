@@ -21,7 +21,8 @@ UINT ResolvePage(UINT CodePage) { return CodePage ? CodePage : GetACP(); }
 
 // Bytes of the first cchMax characters of a string (all of it when cchMax < 0);
 // a lead byte and its trail count as one character, never past the terminator.
-int ByteSpan(UINT CodePage, LPCSTR psz, int cchMax, int* pcch) {
+int ByteSpan(UINT CodePage, LPCSTR psz, int cchMax, int* pcch)
+{
     const BYTE* s = (const BYTE*)psz;
     int i = 0, cch = 0;
     while (s[i] && (cchMax < 0 || cch < cchMax)) {
@@ -33,7 +34,8 @@ int ByteSpan(UINT CodePage, LPCSTR psz, int cchMax, int* pcch) {
 }
 
 #if KV_BUILD_RENDER
-int WideLength(PCWSTR pwsz) {
+int WideLength(PCWSTR pwsz)
+{
     int n = 0;
     while (pwsz[n]) n++;
     return n;
@@ -42,13 +44,14 @@ int WideLength(PCWSTR pwsz) {
 constexpr int kMaxCharBytes = 2;  // longest ANSI character of the pages carried
 
 // Converts as many whole characters as fit in cbMax bytes, one at a time; the bytes written.
-int EncodeWholeCharacters(PSTR pstrDst, int cbMax, PCWSTR pwstrSrc) {
+int EncodeWholeCharacters(PSTR pstrDst, int cbMax, PCWSTR pwstrSrc)
+{
     int used = 0;
     for (int i = 0; pwstrSrc[i];) {
-        int units = (pwstrSrc[i] >= 0xD800 && pwstrSrc[i] <= 0xDBFF && pwstrSrc[i + 1] >= 0xDC00 &&
-                     pwstrSrc[i + 1] <= 0xDFFF)
-                        ? 2
-                        : 1;
+        int units =
+            (pwstrSrc[i] >= 0xD800 && pwstrSrc[i] <= 0xDBFF && pwstrSrc[i + 1] >= 0xDC00 && pwstrSrc[i + 1] <= 0xDFFF)
+                ? 2
+                : 1;
         char bytes[kMaxCharBytes * 2];
         int n = WideCharToMultiByte(CP_ACP, 0, pwstrSrc + i, units, bytes, sizeof bytes, nullptr, nullptr);
         if (n <= 0 || used + n > cbMax) break;
@@ -66,24 +69,28 @@ int EncodeWholeCharacters(PSTR pstrDst, int cbMax, PCWSTR pwstrSrc) {
 constexpr BYTE kKatakanaFirst = 0xA1;
 constexpr BYTE kKatakanaLast = 0xDF;
 
-UINT MyGetACP() {
+UINT MyGetACP()
+{
     USHORT oem = 0, ansi = 0;
     EngGetCurrentCodePage(&oem, &ansi);
     return ansi;
 }
 
-BOOL IsDBCSCodePage(UINT CodePage) {
+BOOL IsDBCSCodePage(UINT CodePage)
+{
     return (CodePage == 932 || CodePage == 936 || CodePage == 949 || CodePage == 950) ? TRUE : FALSE;
 }
 
-BOOL MyIsDBCSLeadByteEx(UINT CodePage, BYTE b) {
+BOOL MyIsDBCSLeadByteEx(UINT CodePage, BYTE b)
+{
     if (!IsDBCSCodePage(CodePage) || b < 0x80) return FALSE;
     if (CodePage == 932 && b >= kKatakanaFirst && b <= kKatakanaLast) return FALSE;
     return TRUE;
 }
 #endif
 
-void CopyStringW(PWSTR pwstrDst, PCWSTR pwstrSrc, INT n) {
+void CopyStringW(PWSTR pwstrDst, PCWSTR pwstrSrc, INT n)
+{
     if (!pwstrDst || n <= 0) return;
     INT i = 0;
     if (pwstrSrc) {
@@ -92,7 +99,8 @@ void CopyStringW(PWSTR pwstrDst, PCWSTR pwstrSrc, INT n) {
     for (; i < n; i++) pwstrDst[i] = 0;
 }
 
-void CopyUnicode2Str(PSTR pstrDst, PCWSTR pwstrSrc, INT n) {
+void CopyUnicode2Str(PSTR pstrDst, PCWSTR pwstrSrc, INT n)
+{
     if (!pstrDst || n <= 0) return;
     if (!pwstrSrc) {
         pstrDst[0] = 0;
@@ -111,7 +119,8 @@ void CopyUnicode2Str(PSTR pstrDst, PCWSTR pwstrSrc, INT n) {
     pstrDst[n - 1] = 0;
 }
 
-INT MyUnicodeToMultiByte(PSTR pstrDst, ULONG cbDst, ULONG* pcbOut, PCWSTR pwstrSrc, ULONG cbSrc) {
+INT MyUnicodeToMultiByte(PSTR pstrDst, ULONG cbDst, ULONG* pcbOut, PCWSTR pwstrSrc, ULONG cbSrc)
+{
 #if KV_BUILD_RENDER
     ULONG cb = 0;
     EngUnicodeToMultiByteN(pstrDst, cbDst, &cb, pwstrSrc, cbSrc);
@@ -127,7 +136,8 @@ INT MyUnicodeToMultiByte(PSTR pstrDst, ULONG cbDst, ULONG* pcbOut, PCWSTR pwstrS
 #endif
 }
 
-INT CopyStr2WideChar(UINT CodePage, PWSTR pwstrDst, LPCSTR pstrSrc, INT cchDst) {
+INT CopyStr2WideChar(UINT CodePage, PWSTR pwstrDst, LPCSTR pstrSrc, INT cchDst)
+{
     if (!pstrSrc) pstrSrc = "";
     UINT cp = ResolvePage(CodePage);
     int cchString = 0;
@@ -150,8 +160,8 @@ INT CopyStr2WideChar(UINT CodePage, PWSTR pwstrDst, LPCSTR pstrSrc, INT cchDst) 
     return cchString;
 }
 
-PWSTR strcpy2WChar(PWSTR pwstrDst, LPCSTR pstrSrc, INT cchDst) {
+PWSTR strcpy2WChar(PWSTR pwstrDst, LPCSTR pstrSrc, INT cchDst)
+{
     if (pwstrDst && cchDst > 0) CopyStr2WideChar(0, pwstrDst, pstrSrc, cchDst);
     return pwstrDst;
 }
-

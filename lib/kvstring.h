@@ -17,7 +17,6 @@ INT CopyStr2WideChar(UINT CodePage, PWSTR pwstrDst, LPCSTR pstrSrc, INT cchDst);
 // Converts an ANSI string into cchDst wide characters, terminated; returns pwstrDst.
 PWSTR strcpy2WChar(PWSTR pwstrDst, LPCSTR pstrSrc, INT cchDst);
 
-
 #if KV_BUILD_RENDER
 // The rendering driver's code-page routines: the engine has no lead-byte call.
 // The current ANSI code page, from the engine.

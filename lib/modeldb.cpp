@@ -5,135 +5,135 @@
 
 // Model names and polygon limits; the row is the ModelIndex of every record.
 const DEVICENAME_INFO DeviceName_Info[KV_MODEL_COUNT] = {
-    {u"Korvanta Plotter", 600},  // 0
-    {u"Korvanta Spindrel", 2000},  // 1
-    {u"Korvanta BR5831", 600},  // 2
-    {u"Korvanta BK5126", 600},  // 3
-    {u"Korvanta NK7623", 600},  // 4
-    {u"Korvanta SV1327", 600},  // 5
-    {u"Korvanta QV5498", 600},  // 6
-    {u"Korvanta QV5341", 600},  // 7
-    {u"Korvanta QH8691", 600},  // 8
-    {u"Korvanta QR6835-93A", 0},  // 9
-    {u"Korvanta QR8917-23/EX", 0},  // 10
-    {u"Korvanta QR4575-453", 0},  // 11
-    {u"Korvanta QR8428-83", 0},  // 12
-    {u"Korvanta HV2962/1920", 2000},  // 13
-    {u"Korvanta HV5454", 2000},  // 14
-    {u"Korvanta HV5454-RAS", 2000},  // 15
-    {u"Korvanta YB3237/6222", 600},  // 16
-    {u"Korvanta YB1976/2512", 600},  // 17
-    {u"Korvanta YB2585/4310(STD)", 600},  // 18
-    {u"Korvanta YB2585/4310(BINARY)", 600},  // 19
-    {u"Korvanta YB2585/4310(SOLID)", 600},  // 20
-    {u"Korvanta YB2585/4310(RASTER)", 600},  // 21
-    {u"Korvanta WM7549/6904", 2000},  // 22
-    {u"Korvanta WM4634/9523", 2000},  // 23
-    {u"Korvanta WM6028/6028-83", 2000},  // 24
-    {u"Korvanta HV2962/1920(HP-GL/2)", 2000},  // 25
-    {u"Korvanta UD-2M", 0},  // 26
-    {u"Korvanta BR5831/5923", 600},  // 27
-    {u"Korvanta QH7773", 600},  // 28
-    {u"Korvanta QR4575-93", 0},  // 29
-    {u"Korvanta YB3904/4497/4143", 2000},  // 30
-    {u"Korvanta WM2663-75/2663-93", 2000},  // 31
-    {u"Korvanta WT3379/7198", 0},  // 32
-    {u"Korvanta WM2371", 0},  // 33
-    {u"Korvanta HV4057", 2000},  // 34
-    {u"Korvanta HV4057(HP-GL/2)", 2000},  // 35
-    {u"Korvanta WM2371/2131", 0},  // 36
-    {u"Korvanta NK1747", 600},  // 37
-    {u"Korvanta ZL4558-93", 0},  // 38
-    {u"Korvanta QR9660", 0},  // 39
-    {u"Korvanta BK5126/7571", 600},  // 40
-    {u"Korvanta WM6343/5211", 0},  // 41
-    {u"Korvanta TIFF", 0},  // 42
-    {u"Korvanta NK6957", 600},  // 43
-    {u"Korvanta WM1064-69/1064-87", 0},  // 44
-    {u"Korvanta WM3041/9092", 0},  // 45
-    {u"Korvanta HV8098", 2000},  // 46
-    {u"Korvanta HV8098(HP-GL/2)", 2000},  // 47
-    {u"Korvanta QR4877", 0},  // 48
-    {u"Korvanta ZL5033-93/5033-453", 0},  // 49
+    {u"Korvanta Plotter", 600},                 // 0
+    {u"Korvanta Spindrel", 2000},               // 1
+    {u"Korvanta BR5831", 600},                  // 2
+    {u"Korvanta BK5126", 600},                  // 3
+    {u"Korvanta NK7623", 600},                  // 4
+    {u"Korvanta SV1327", 600},                  // 5
+    {u"Korvanta QV5498", 600},                  // 6
+    {u"Korvanta QV5341", 600},                  // 7
+    {u"Korvanta QH8691", 600},                  // 8
+    {u"Korvanta QR6835-93A", 0},                // 9
+    {u"Korvanta QR8917-23/EX", 0},              // 10
+    {u"Korvanta QR4575-453", 0},                // 11
+    {u"Korvanta QR8428-83", 0},                 // 12
+    {u"Korvanta HV2962/1920", 2000},            // 13
+    {u"Korvanta HV5454", 2000},                 // 14
+    {u"Korvanta HV5454-RAS", 2000},             // 15
+    {u"Korvanta YB3237/6222", 600},             // 16
+    {u"Korvanta YB1976/2512", 600},             // 17
+    {u"Korvanta YB2585/4310(STD)", 600},        // 18
+    {u"Korvanta YB2585/4310(BINARY)", 600},     // 19
+    {u"Korvanta YB2585/4310(SOLID)", 600},      // 20
+    {u"Korvanta YB2585/4310(RASTER)", 600},     // 21
+    {u"Korvanta WM7549/6904", 2000},            // 22
+    {u"Korvanta WM4634/9523", 2000},            // 23
+    {u"Korvanta WM6028/6028-83", 2000},         // 24
+    {u"Korvanta HV2962/1920(HP-GL/2)", 2000},   // 25
+    {u"Korvanta UD-2M", 0},                     // 26
+    {u"Korvanta BR5831/5923", 600},             // 27
+    {u"Korvanta QH7773", 600},                  // 28
+    {u"Korvanta QR4575-93", 0},                 // 29
+    {u"Korvanta YB3904/4497/4143", 2000},       // 30
+    {u"Korvanta WM2663-75/2663-93", 2000},      // 31
+    {u"Korvanta WT3379/7198", 0},               // 32
+    {u"Korvanta WM2371", 0},                    // 33
+    {u"Korvanta HV4057", 2000},                 // 34
+    {u"Korvanta HV4057(HP-GL/2)", 2000},        // 35
+    {u"Korvanta WM2371/2131", 0},               // 36
+    {u"Korvanta NK1747", 600},                  // 37
+    {u"Korvanta ZL4558-93", 0},                 // 38
+    {u"Korvanta QR9660", 0},                    // 39
+    {u"Korvanta BK5126/7571", 600},             // 40
+    {u"Korvanta WM6343/5211", 0},               // 41
+    {u"Korvanta TIFF", 0},                      // 42
+    {u"Korvanta NK6957", 600},                  // 43
+    {u"Korvanta WM1064-69/1064-87", 0},         // 44
+    {u"Korvanta WM3041/9092", 0},               // 45
+    {u"Korvanta HV8098", 2000},                 // 46
+    {u"Korvanta HV8098(HP-GL/2)", 2000},        // 47
+    {u"Korvanta QR4877", 0},                    // 48
+    {u"Korvanta ZL5033-93/5033-453", 0},        // 49
     {u"Korvanta ZL5033-93AP/5033-433AP", 600},  // 50
-    {u"Korvanta HV5827", 2000},  // 51
-    {u"Korvanta HV5827(HP-GL/2)", 2000},  // 52
-    {u"Korvanta WZ7392/3552", 2000},  // 53
-    {u"Korvanta HV8422", 2000},  // 54
-    {u"Korvanta HV8422(HP-GL/2)", 2000},  // 55
-    {u"Korvanta WZ8048/3807", 2000},  // 56
-    {u"Korvanta ZL5033-453AP", 600},  // 57
-    {u"Korvanta QR7739", 0},  // 58
-    {u"Korvanta YB2758", 2000},  // 59
-    {u"Korvanta YB9822", 2000},  // 60
-    {u"Korvanta QR8718", 0},  // 61
+    {u"Korvanta HV5827", 2000},                 // 51
+    {u"Korvanta HV5827(HP-GL/2)", 2000},        // 52
+    {u"Korvanta WZ7392/3552", 2000},            // 53
+    {u"Korvanta HV8422", 2000},                 // 54
+    {u"Korvanta HV8422(HP-GL/2)", 2000},        // 55
+    {u"Korvanta WZ8048/3807", 2000},            // 56
+    {u"Korvanta ZL5033-453AP", 600},            // 57
+    {u"Korvanta QR7739", 0},                    // 58
+    {u"Korvanta YB2758", 2000},                 // 59
+    {u"Korvanta YB9822", 2000},                 // 60
+    {u"Korvanta QR8718", 0},                    // 61
 };
 
 // {DeviceFamily, initial OptionFlags, TemplateGroup, RasterClass, BinaryClass,
 //  PaperFeedClass, LongPlotClass, ColorClass}, parallel to DeviceName_Info.
 const DEVICE_INFO DeviceInfo[KV_MODEL_COUNT] = {
-    {0, 0x00000000, 0, 0, 0, 3, 1, 0},  // 0
-    {4, 0x00002000, 2, 2, 0, 1, 2, 1},  // 1
-    {0, 0x00000100, 0, 0, 0, 1, 0, 0},  // 2
-    {0, 0xC0000100, 0, 0, 0, 3, 1, 0},  // 3
-    {0, 0x00000000, 0, 0, 0, 3, 1, 0},  // 4
-    {0, 0x00000100, 0, 0, 0, 1, 0, 0},  // 5
-    {0, 0x00000100, 0, 0, 0, 1, 0, 0},  // 6
-    {17, 0x00000100, 0, 0, 0, 1, 0, 0},  // 7
-    {0, 0x00000100, 0, 0, 0, 1, 0, 0},  // 8
-    {1, 0x00040000, 0, 0, 0, 1, 0, 0},  // 9
-    {1, 0x00040100, 0, 0, 0, 1, 0, 0},  // 10
-    {1, 0x00040000, 0, 0, 0, 1, 0, 0},  // 11
-    {1, 0x00040100, 0, 0, 0, 1, 0, 0},  // 12
-    {2, 0x08000002, 6, 1, 3, 1, 1, 1},  // 13
-    {2, 0x08000000, 3, 0, 2, 2, 0, 0},  // 14
-    {2, 0x08000000, 4, 2, 2, 2, 0, 1},  // 15
-    {2, 0x08000000, 4, 1, 2, 0, 1, 1},  // 16
-    {3, 0x00000000, 3, 0, 0, 0, 0, 0},  // 17
-    {2, 0x00000000, 3, 0, 0, 0, 0, 0},  // 18
-    {2, 0x00200000, 3, 0, 1, 0, 0, 0},  // 19
-    {3, 0x00000000, 3, 0, 0, 0, 0, 0},  // 20
-    {2, 0x00000000, 4, 2, 0, 0, 0, 1},  // 21
-    {4, 0x00002000, 2, 2, 0, 1, 2, 1},  // 22
-    {9, 0x00002000, 12, 2, 0, 1, 2, 1},  // 23
-    {9, 0x00002000, 12, 2, 0, 1, 2, 1},  // 24
-    {2, 0x08002002, 7, 1, 0, 1, 0, 1},  // 25
-    {5, 0x00000100, 8, 0, 0, 1, 0, 0},  // 26
-    {0, 0x00000100, 0, 0, 0, 1, 0, 0},  // 27
-    {17, 0x00000100, 0, 0, 0, 1, 0, 0},  // 28
-    {1, 0x00040000, 0, 0, 0, 1, 0, 0},  // 29
-    {2, 0x08000000, 4, 1, 3, 0, 1, 1},  // 30
-    {6, 0x00002000, 10, 2, 0, 4, 3, 1},  // 31
-    {6, 0x00002000, 9, 2, 0, 1, 3, 1},  // 32
-    {7, 0x00002000, 11, 2, 0, 1, 2, 1},  // 33
-    {2, 0x08000002, 6, 1, 3, 1, 1, 1},  // 34
-    {2, 0x08002002, 7, 1, 0, 1, 0, 1},  // 35
-    {7, 0x00002000, 11, 2, 0, 1, 2, 1},  // 36
-    {0, 0x00000000, 0, 0, 0, 3, 1, 0},  // 37
-    {1, 0x00040000, 0, 0, 0, 1, 0, 0},  // 38
-    {1, 0x00040000, 0, 0, 0, 1, 0, 0},  // 39
-    {0, 0xC0000100, 0, 0, 0, 3, 1, 0},  // 40
+    {0, 0x00000000, 0, 0, 0, 3, 1, 0},    // 0
+    {4, 0x00002000, 2, 2, 0, 1, 2, 1},    // 1
+    {0, 0x00000100, 0, 0, 0, 1, 0, 0},    // 2
+    {0, 0xC0000100, 0, 0, 0, 3, 1, 0},    // 3
+    {0, 0x00000000, 0, 0, 0, 3, 1, 0},    // 4
+    {0, 0x00000100, 0, 0, 0, 1, 0, 0},    // 5
+    {0, 0x00000100, 0, 0, 0, 1, 0, 0},    // 6
+    {17, 0x00000100, 0, 0, 0, 1, 0, 0},   // 7
+    {0, 0x00000100, 0, 0, 0, 1, 0, 0},    // 8
+    {1, 0x00040000, 0, 0, 0, 1, 0, 0},    // 9
+    {1, 0x00040100, 0, 0, 0, 1, 0, 0},    // 10
+    {1, 0x00040000, 0, 0, 0, 1, 0, 0},    // 11
+    {1, 0x00040100, 0, 0, 0, 1, 0, 0},    // 12
+    {2, 0x08000002, 6, 1, 3, 1, 1, 1},    // 13
+    {2, 0x08000000, 3, 0, 2, 2, 0, 0},    // 14
+    {2, 0x08000000, 4, 2, 2, 2, 0, 1},    // 15
+    {2, 0x08000000, 4, 1, 2, 0, 1, 1},    // 16
+    {3, 0x00000000, 3, 0, 0, 0, 0, 0},    // 17
+    {2, 0x00000000, 3, 0, 0, 0, 0, 0},    // 18
+    {2, 0x00200000, 3, 0, 1, 0, 0, 0},    // 19
+    {3, 0x00000000, 3, 0, 0, 0, 0, 0},    // 20
+    {2, 0x00000000, 4, 2, 0, 0, 0, 1},    // 21
+    {4, 0x00002000, 2, 2, 0, 1, 2, 1},    // 22
+    {9, 0x00002000, 12, 2, 0, 1, 2, 1},   // 23
+    {9, 0x00002000, 12, 2, 0, 1, 2, 1},   // 24
+    {2, 0x08002002, 7, 1, 0, 1, 0, 1},    // 25
+    {5, 0x00000100, 8, 0, 0, 1, 0, 0},    // 26
+    {0, 0x00000100, 0, 0, 0, 1, 0, 0},    // 27
+    {17, 0x00000100, 0, 0, 0, 1, 0, 0},   // 28
+    {1, 0x00040000, 0, 0, 0, 1, 0, 0},    // 29
+    {2, 0x08000000, 4, 1, 3, 0, 1, 1},    // 30
+    {6, 0x00002000, 10, 2, 0, 4, 3, 1},   // 31
+    {6, 0x00002000, 9, 2, 0, 1, 3, 1},    // 32
+    {7, 0x00002000, 11, 2, 0, 1, 2, 1},   // 33
+    {2, 0x08000002, 6, 1, 3, 1, 1, 1},    // 34
+    {2, 0x08002002, 7, 1, 0, 1, 0, 1},    // 35
+    {7, 0x00002000, 11, 2, 0, 1, 2, 1},   // 36
+    {0, 0x00000000, 0, 0, 0, 3, 1, 0},    // 37
+    {1, 0x00040000, 0, 0, 0, 1, 0, 0},    // 38
+    {1, 0x00040000, 0, 0, 0, 1, 0, 0},    // 39
+    {0, 0xC0000100, 0, 0, 0, 3, 1, 0},    // 40
     {10, 0x00002000, 13, 2, 0, 1, 2, 1},  // 41
     {14, 0x00000010, 14, 2, 0, 0, 0, 1},  // 42
-    {17, 0x00000000, 0, 0, 0, 3, 1, 0},  // 43
+    {17, 0x00000000, 0, 0, 0, 3, 1, 0},   // 43
     {15, 0x00002000, 15, 2, 0, 1, 3, 2},  // 44
     {16, 0x00002000, 16, 2, 0, 1, 2, 2},  // 45
-    {2, 0x08000002, 6, 1, 3, 1, 1, 1},  // 46
-    {2, 0x08002002, 7, 1, 0, 1, 0, 1},  // 47
-    {1, 0x00040100, 0, 0, 0, 1, 0, 0},  // 48
-    {1, 0x00040000, 0, 0, 0, 1, 0, 0},  // 49
-    {0, 0x00000000, 0, 0, 0, 3, 1, 0},  // 50
-    {2, 0x08000002, 6, 1, 3, 1, 1, 1},  // 51
-    {2, 0x08002002, 7, 1, 0, 1, 0, 1},  // 52
+    {2, 0x08000002, 6, 1, 3, 1, 1, 1},    // 46
+    {2, 0x08002002, 7, 1, 0, 1, 0, 1},    // 47
+    {1, 0x00040100, 0, 0, 0, 1, 0, 0},    // 48
+    {1, 0x00040000, 0, 0, 0, 1, 0, 0},    // 49
+    {0, 0x00000000, 0, 0, 0, 3, 1, 0},    // 50
+    {2, 0x08000002, 6, 1, 3, 1, 1, 1},    // 51
+    {2, 0x08002002, 7, 1, 0, 1, 0, 1},    // 52
     {19, 0x00002001, 17, 1, 0, 1, 3, 2},  // 53
-    {2, 0x08000002, 6, 1, 3, 1, 1, 1},  // 54
-    {2, 0x08002002, 7, 1, 0, 1, 0, 1},  // 55
+    {2, 0x08000002, 6, 1, 3, 1, 1, 1},    // 54
+    {2, 0x08002002, 7, 1, 0, 1, 0, 1},    // 55
     {20, 0x00002001, 18, 1, 0, 1, 2, 1},  // 56
-    {0, 0x00000000, 0, 0, 0, 3, 1, 0},  // 57
-    {1, 0x00040100, 0, 0, 0, 1, 0, 0},  // 58
+    {0, 0x00000000, 0, 0, 0, 3, 1, 0},    // 57
+    {1, 0x00040100, 0, 0, 0, 1, 0, 0},    // 58
     {21, 0x08000002, 19, 1, 3, 0, 1, 1},  // 59
     {22, 0x08000002, 19, 1, 3, 0, 1, 1},  // 60
-    {1, 0x00040000, 0, 0, 0, 1, 0, 0},  // 61
+    {1, 0x00040000, 0, 0, 0, 1, 0, 0},    // 61
 };
 
 // Resolutions in ascending order; the order inside one resolution is kept.
@@ -220,18 +220,12 @@ const OPTIONENTRY CompressTable[KV_COMPRESS_ROWS] = {
 
 // Paper sources; a row is offered when its class equals the paper page's class.
 const OPTIONCLASSENTRY BinTable[KV_BIN_ROWS] = {
-    {257, IDS_BIN_ROLL, BIN_CLASS_ROLL_OR_CUT},
-    {258, IDS_BIN_CUT, BIN_CLASS_ROLL_OR_CUT},
-    {259, IDS_BIN_PLOTTER, BIN_CLASS_PENLESS},
-    {260, IDS_BIN_AROLL, BIN_CLASS_PENLESS},
-    {261, IDS_BIN_BROLL, BIN_CLASS_PENLESS},
-    {7, IDS_BIN_AUTO, BIN_CLASS_PENLESS},
-    {259, IDS_BIN_PLOTTER, BIN_CLASS_PENLESS_BINARY},
-    {257, IDS_BIN_ROLL, BIN_CLASS_TAKEUP},
-    {262, IDS_BIN_TAKEUP, BIN_CLASS_TAKEUP},
-    {258, IDS_BIN_CUT, BIN_CLASS_TAKEUP},
-    {257, IDS_BIN_ROLL, BIN_CLASS_LONGPLOT},
-    {0, 0, 0},
+    {257, IDS_BIN_ROLL, BIN_CLASS_ROLL_OR_CUT},       {258, IDS_BIN_CUT, BIN_CLASS_ROLL_OR_CUT},
+    {259, IDS_BIN_PLOTTER, BIN_CLASS_PENLESS},        {260, IDS_BIN_AROLL, BIN_CLASS_PENLESS},
+    {261, IDS_BIN_BROLL, BIN_CLASS_PENLESS},          {7, IDS_BIN_AUTO, BIN_CLASS_PENLESS},
+    {259, IDS_BIN_PLOTTER, BIN_CLASS_PENLESS_BINARY}, {257, IDS_BIN_ROLL, BIN_CLASS_TAKEUP},
+    {262, IDS_BIN_TAKEUP, BIN_CLASS_TAKEUP},          {258, IDS_BIN_CUT, BIN_CLASS_TAKEUP},
+    {257, IDS_BIN_ROLL, BIN_CLASS_LONGPLOT},          {0, 0, 0},
 };
 
 const OPTIONENTRY DitherTable[KV_DITHER_ROWS] = {
@@ -303,12 +297,8 @@ const OPTIONENTRY InkTypeTable[KV_INK_TYPE_ROWS] = {
 };
 
 const OPTIONENTRY ColDtlSetInkTable[KV_COLDTL_INK_ROWS] = {
-    {0, IDS_INKSEL_BLACK},
-    {1, IDS_INKSEL_CYAN},
-    {2, IDS_INKSEL_MAGENTA},
-    {3, IDS_INKSEL_YELLOW},
-    {4, IDS_INKSEL_ALL},
-    {0, 0},
+    {0, IDS_INKSEL_BLACK},  {1, IDS_INKSEL_CYAN}, {2, IDS_INKSEL_MAGENTA},
+    {3, IDS_INKSEL_YELLOW}, {4, IDS_INKSEL_ALL},  {0, 0},
 };
 
 const OPTIONENTRY ColorAdjustModeTable[KV_COLOR_ADJUST_ROWS] = {
@@ -319,12 +309,7 @@ const OPTIONENTRY ColorAdjustModeTable[KV_COLOR_ADJUST_ROWS] = {
 };
 
 const OPTIONENTRY CutUserTable[KV_CUT_USER_ROWS] = {
-    {1, IDS_CUTUSER_1},
-    {2, IDS_CUTUSER_2},
-    {3, IDS_CUTUSER_3},
-    {4, IDS_CUTUSER_4},
-    {0, 0},
-    {0, 0},
+    {1, IDS_CUTUSER_1}, {2, IDS_CUTUSER_2}, {3, IDS_CUTUSER_3}, {4, IDS_CUTUSER_4}, {0, 0}, {0, 0},
 };
 
 const DBSTRING DatabaseStrings[] = {

@@ -5,13 +5,13 @@
 #pragma once
 #include "platform/nt/windef.h"
 
-#define KV_MODEL_COUNT 62        // rows of the model list; the row is ModelIndex
-#define KV_RESO_ROWS 58          // ResoTable rows before its zero row
-#define KV_PAPER_ROWS 783        // PaperTable rows before its end row
-#define KV_PAPER_CLASSES 39      // margin classes of PaperTable
-#define KV_PAPERS 23             // papers of PaperTable
-#define KV_COLOR_TABLE_PENS 10   // pens with a default colour
-#define KV_MODEL_NAME_CHARS 32   // DeviceName field, terminator included
+#define KV_MODEL_COUNT 62       // rows of the model list; the row is ModelIndex
+#define KV_RESO_ROWS 58         // ResoTable rows before its zero row
+#define KV_PAPER_ROWS 783       // PaperTable rows before its end row
+#define KV_PAPER_CLASSES 39     // margin classes of PaperTable
+#define KV_PAPERS 23            // papers of PaperTable
+#define KV_COLOR_TABLE_PENS 10  // pens with a default colour
+#define KV_MODEL_NAME_CHARS 32  // DeviceName field, terminator included
 
 // One row of the model names: the name and the point count above which a
 // path is thinned (0: never).
@@ -54,7 +54,7 @@ struct PAPERENTRY {
 
 #define PAPER_KEY(cls, code) (((DWORD)(cls) << 16) | (DWORD)(code))
 #define PAPER_KEY_CLASS(key) ((DWORD)(key) >> 16)
-#define PAPER_KEY_CODE(key) ((DWORD)(key) & 0xFFFF)
+#define PAPER_KEY_CODE(key) ((DWORD)(key)&0xFFFF)
 
 // Option list rows: {value, string id}, or {value, string id, class}.
 struct OPTIONENTRY {
@@ -157,7 +157,7 @@ enum {
 #define BIN_CLASS_TAKEUP 4
 #define BIN_CLASS_PENLESS_BINARY 258
 #define BIN_CLASS_LONGPLOT 512
-#define ROTATION_NEEDS_TURN 1   // left out when the paper may not be rotated
+#define ROTATION_NEEDS_TURN 1  // left out when the paper may not be rotated
 
 // Row counts of the option lists, zero rows included.
 #define KV_COMPRESS_ROWS 2

@@ -17,9 +17,9 @@ struct PaperDef {
 
 // Which papers a class carries.
 enum PaperSet {
-    SET_SMALL,    // ISO A4 to A0, "Free Size", "User Size 1"
-    SET_WITH_B5,  // all but ANSI 30/42
-    SET_WITH_3042 // all but ISO B5
+    SET_SMALL,     // ISO A4 to A0, "Free Size", "User Size 1"
+    SET_WITH_B5,   // all but ANSI 30/42
+    SET_WITH_3042  // all but ISO B5
 };
 
 // One margin class: margins left, top, right, bottom in 0.1 mm.
@@ -108,24 +108,15 @@ constexpr ClassDef kClasses[KV_PAPER_CLASSES] = {
 
 // Larger margins of the big papers in classes 0x0090 and 0x0020.
 constexpr MarginException kExceptions[] = {
-    {0x0090, PAPER_ISO_A0, 125, 120, 125, 270},
-    {0x0090, PAPER_ISO_A1, 125, 120, 125, 270},
-    {0x0090, PAPER_ISO_B1, 125, 120, 125, 270},
-    {0x0090, PAPER_ISO_B2, 125, 120, 125, 270},
-    {0x0090, PAPER_DIN_A0, 125, 120, 125, 270},
-    {0x0090, PAPER_DIN_A1, 125, 120, 125, 270},
-    {0x0090, PAPER_ANSI_E, 125, 120, 125, 270},
-    {0x0090, PAPER_ANSI_30_42, 125, 120, 125, 270},
-    {0x0090, PAPER_ANSI_D, 125, 70, 125, 270},
-    {0x0020, PAPER_ISO_A0, 50, 70, 50, 250},
-    {0x0020, PAPER_ISO_A1, 50, 70, 50, 250},
-    {0x0020, PAPER_ISO_B1, 50, 70, 50, 250},
-    {0x0020, PAPER_ISO_B2, 50, 70, 50, 250},
-    {0x0020, PAPER_DIN_A0, 50, 70, 50, 250},
-    {0x0020, PAPER_DIN_A1, 50, 70, 50, 250},
-    {0x0020, PAPER_ANSI_D, 50, 70, 50, 250},
-    {0x0020, PAPER_ANSI_E, 50, 70, 50, 250},
-    {0x0020, PAPER_ANSI_30_42, 50, 70, 50, 250},
+    {0x0090, PAPER_ISO_A0, 125, 120, 125, 270}, {0x0090, PAPER_ISO_A1, 125, 120, 125, 270},
+    {0x0090, PAPER_ISO_B1, 125, 120, 125, 270}, {0x0090, PAPER_ISO_B2, 125, 120, 125, 270},
+    {0x0090, PAPER_DIN_A0, 125, 120, 125, 270}, {0x0090, PAPER_DIN_A1, 125, 120, 125, 270},
+    {0x0090, PAPER_ANSI_E, 125, 120, 125, 270}, {0x0090, PAPER_ANSI_30_42, 125, 120, 125, 270},
+    {0x0090, PAPER_ANSI_D, 125, 70, 125, 270},  {0x0020, PAPER_ISO_A0, 50, 70, 50, 250},
+    {0x0020, PAPER_ISO_A1, 50, 70, 50, 250},    {0x0020, PAPER_ISO_B1, 50, 70, 50, 250},
+    {0x0020, PAPER_ISO_B2, 50, 70, 50, 250},    {0x0020, PAPER_DIN_A0, 50, 70, 50, 250},
+    {0x0020, PAPER_DIN_A1, 50, 70, 50, 250},    {0x0020, PAPER_ANSI_D, 50, 70, 50, 250},
+    {0x0020, PAPER_ANSI_E, 50, 70, 50, 250},    {0x0020, PAPER_ANSI_30_42, 50, 70, 50, 250},
 };
 
 // TRUE when the class carries the paper.
@@ -133,8 +124,7 @@ constexpr bool ClassHasPaper(PaperSet set, WORD code)
 {
     switch (set) {
     case SET_SMALL:
-        return (code >= PAPER_ISO_A0 && code <= PAPER_ISO_A4) || code == PAPER_FREE_SIZE ||
-               code == PAPER_APPLICATION;
+        return (code >= PAPER_ISO_A0 && code <= PAPER_ISO_A4) || code == PAPER_FREE_SIZE || code == PAPER_APPLICATION;
     case SET_WITH_B5:
         return code != PAPER_ANSI_30_42;
     case SET_WITH_3042:

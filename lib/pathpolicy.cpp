@@ -23,7 +23,8 @@ bool IsSep(WCHAR c) { return c == u'\\' || c == u'/'; }
 WCHAR Fold(WCHAR c) { return c >= u'a' && c <= u'z' ? (WCHAR)(c - u'a' + u'A') : c; }
 
 // TRUE when the component, up to its first dot, is a reserved device name.
-bool IsDeviceComponent(const Component& c) {
+bool IsDeviceComponent(const Component& c)
+{
     char base[8];
     size_t n = 0;
     while (n < c.n && c.p[n] != u'.') n++;
@@ -50,7 +51,8 @@ bool IsDeviceComponent(const Component& c) {
 
 // Splits a plain absolute path into drive and components; FALSE for any
 // name that is not one (see the file comment).
-bool Split(PCWSTR path, size_t cchMax, WCHAR* drive, Component* parts, int* count) {
+bool Split(PCWSTR path, size_t cchMax, WCHAR* drive, Component* parts, int* count)
+{
     if (!path) return false;
     if (cchMax > KV_POLICY_MAX_PATH + 1) cchMax = KV_POLICY_MAX_PATH + 1;
     size_t len = 0;
@@ -83,7 +85,8 @@ bool Split(PCWSTR path, size_t cchMax, WCHAR* drive, Component* parts, int* coun
     return *count > 0;
 }
 
-bool SameComponent(const Component& a, const Component& b) {
+bool SameComponent(const Component& a, const Component& b)
+{
     if (a.n != b.n) return false;
     for (size_t i = 0; i < a.n; i++) {
         if (Fold(a.p[i]) != Fold(b.p[i])) return false;
@@ -93,7 +96,8 @@ bool SameComponent(const Component& a, const Component& b) {
 
 }  // namespace
 
-BOOL IsPathInsideDirectory(PCWSTR pwszPath, size_t cchMax, PCWSTR pwszDirectory) {
+BOOL IsPathInsideDirectory(PCWSTR pwszPath, size_t cchMax, PCWSTR pwszDirectory)
+{
     WCHAR drive = 0, dirDrive = 0;
     Component parts[kMaxComponents];
     Component dirParts[kMaxComponents];
@@ -107,7 +111,8 @@ BOOL IsPathInsideDirectory(PCWSTR pwszPath, size_t cchMax, PCWSTR pwszDirectory)
     return TRUE;
 }
 
-BOOL IsAllowedDataFile(PCWSTR pwszPath, size_t cchMax) {
+BOOL IsAllowedDataFile(PCWSTR pwszPath, size_t cchMax)
+{
     WCHAR dir[MAX_PATH];
     DWORD cb = 0;
     if (GetPrinterDriverDirectoryW(nullptr, nullptr, 1, (PBYTE)dir, sizeof dir, &cb) &&

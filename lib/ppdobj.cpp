@@ -129,23 +129,17 @@ void UnpackPpdData(PPDDATA* pPpd)
     if (!OffsetToPointer(pPpd, &pPpd->offModelName)) pPpd->offModelName = 0;
 }
 
-PCWSTR PpdDataFile(const PPDDATA* pPpd)
-{
-    return pPpd ? OffsetToPointer(pPpd, &pPpd->offDataFile) : nullptr;
-}
+PCWSTR PpdDataFile(const PPDDATA* pPpd) { return pPpd ? OffsetToPointer(pPpd, &pPpd->offDataFile) : nullptr; }
 
-PCWSTR PpdModelName(const PPDDATA* pPpd)
-{
-    return pPpd ? OffsetToPointer(pPpd, &pPpd->offModelName) : nullptr;
-}
+PCWSTR PpdModelName(const PPDDATA* pPpd) { return pPpd ? OffsetToPointer(pPpd, &pPpd->offModelName) : nullptr; }
 
 #if !KV_BUILD_RENDER
 // TRUE when the data file exists and can be opened for reading.
 static BOOL DataFileOpens(PCWSTR pwstrDataFile)
 {
     if (!pwstrDataFile) return FALSE;
-    HANDLE h = CreateFileW(pwstrDataFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(pwstrDataFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return FALSE;
     CloseHandle(h);
     return TRUE;
@@ -164,7 +158,4 @@ PPDDATA* PpdCreate(PCWSTR pwstrDataFile, PCWSTR pwstrModelName)
     return pPpd;
 }
 
-void PpdDelete(PPDDATA* pPpd)
-{
-    KvFreeMem(pPpd);
-}
+void PpdDelete(PPDDATA* pPpd) { KvFreeMem(pPpd); }

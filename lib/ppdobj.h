@@ -4,18 +4,18 @@
 #include "lib/heap.h"
 #include "platform/nt/windef.h"
 
-#define PPD_KIND_PACKED 3        // Kind of a packed block
-#define PPD_HEADER_SIZE 16       // PPDDATA header before the strings
+#define PPD_KIND_PACKED 3   // Kind of a packed block
+#define PPD_HEADER_SIZE 16  // PPDDATA header before the strings
 
 // The model object as it is built.
 struct PPDOBJ {
     DWORD cjSize;
     WORD Kind;
     WORD ModelIndex;
-    PWSTR pwstrDataFile;    // the printer-data file name
-    PWSTR pwstrModelName;   // the model name as the model list spells it
-    DWORD dwReserved;       // 0
-    HEAPOBJ* pHeap;         // the owning heap
+    PWSTR pwstrDataFile;   // the printer-data file name
+    PWSTR pwstrModelName;  // the model name as the model list spells it
+    DWORD dwReserved;      // 0
+    HEAPOBJ* pHeap;        // the owning heap
 };
 
 // The packed object: this header, then the data-file name at offset 16 and the
@@ -24,11 +24,11 @@ struct PPDOBJ {
 // PpdDataFile and PpdModelName.
 #pragma pack(push, 4)
 struct PPDDATA {
-    DWORD cjSize;           // total size of the block
-    WORD Kind;              // PPD_KIND_PACKED
+    DWORD cjSize;  // total size of the block
+    WORD Kind;     // PPD_KIND_PACKED
     WORD ModelIndex;
-    DWORD offDataFile;      // offset of the data-file name, 0 = none
-    DWORD offModelName;     // offset of the model name, 0 = none
+    DWORD offDataFile;   // offset of the data-file name, 0 = none
+    DWORD offModelName;  // offset of the model name, 0 = none
 };
 #pragma pack(pop)
 static_assert(sizeof(PPDDATA) == PPD_HEADER_SIZE, "PPDDATA header is 16 bytes");

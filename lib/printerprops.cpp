@@ -19,7 +19,8 @@ const int cPrinterRegInfo = (int)(sizeof printerRegInfo / sizeof printerRegInfo[
 
 namespace {
 
-DWORD GetData(HANDLE hPrinter, const WCHAR* name, DWORD* pType, BYTE* pData, DWORD cb, DWORD* pcbNeeded) {
+DWORD GetData(HANDLE hPrinter, const WCHAR* name, DWORD* pType, BYTE* pData, DWORD cb, DWORD* pcbNeeded)
+{
 #if KV_BUILD_RENDER
     return EngGetPrinterData(hPrinter, const_cast<LPWSTR>(name), pType, pData, cb, pcbNeeded);
 #else
@@ -27,7 +28,8 @@ DWORD GetData(HANDLE hPrinter, const WCHAR* name, DWORD* pType, BYTE* pData, DWO
 #endif
 }
 
-DWORD SetData(HANDLE hPrinter, const WCHAR* name, DWORD type, const void* pData, DWORD cb) {
+DWORD SetData(HANDLE hPrinter, const WCHAR* name, DWORD type, const void* pData, DWORD cb)
+{
 #if KV_BUILD_RENDER
     return EngSetPrinterData(hPrinter, const_cast<LPWSTR>(name), type, (PBYTE)pData, cb);
 #else
@@ -35,7 +37,8 @@ DWORD SetData(HANDLE hPrinter, const WCHAR* name, DWORD type, const void* pData,
 #endif
 }
 
-BOOL GetInfo(HANDLE hPrinter, bool driver, DWORD level, BYTE* pBuf, DWORD cb, DWORD* pcbNeeded) {
+BOOL GetInfo(HANDLE hPrinter, bool driver, DWORD level, BYTE* pBuf, DWORD cb, DWORD* pcbNeeded)
+{
 #if KV_BUILD_RENDER
     return driver ? EngGetPrinterDriver(hPrinter, nullptr, level, pBuf, cb, pcbNeeded)
                   : EngGetPrinter(hPrinter, level, pBuf, cb, pcbNeeded);
@@ -45,7 +48,8 @@ BOOL GetInfo(HANDLE hPrinter, bool driver, DWORD level, BYTE* pBuf, DWORD cb, DW
 #endif
 }
 
-DWORD LastError() {
+DWORD LastError()
+{
 #if KV_BUILD_RENDER
     return EngGetLastError();
 #else
@@ -55,7 +59,8 @@ DWORD LastError() {
 
 // Asks for the size (the call must fail with ERROR_INSUFFICIENT_BUFFER),
 // allocates it and asks again; the block or null.
-PVOID FetchInfo(HANDLE hPrinter, bool driver, DWORD level, DWORD* pcbBlock) {
+PVOID FetchInfo(HANDLE hPrinter, bool driver, DWORD level, DWORD* pcbBlock)
+{
     DWORD cbNeeded = 0;
     if (pcbBlock) *pcbBlock = 0;
     if (GetInfo(hPrinter, driver, level, nullptr, 0, &cbNeeded) || LastError() != ERROR_INSUFFICIENT_BUFFER ||
@@ -74,7 +79,8 @@ PVOID FetchInfo(HANDLE hPrinter, bool driver, DWORD level, DWORD* pcbBlock) {
 
 }  // namespace
 
-PVOID GetPrinterDataFromRegistry(HANDLE hPrinter, DWORD* pcbSize, int iPair) {
+PVOID GetPrinterDataFromRegistry(HANDLE hPrinter, DWORD* pcbSize, int iPair)
+{
     if (pcbSize) *pcbSize = 0;
     if (iPair < 0 || iPair >= cPrinterRegInfo) return nullptr;
     const PRINTERREGINFO& names = printerRegInfo[iPair];
@@ -95,7 +101,8 @@ PVOID GetPrinterDataFromRegistry(HANDLE hPrinter, DWORD* pcbSize, int iPair) {
     return pBlock;
 }
 
-PrinterProperties* GetPrinterProperties(HANDLE hPrinter, const PPDDATA* pPpd) {
+PrinterProperties* GetPrinterProperties(HANDLE hPrinter, const PPDDATA* pPpd)
+{
     DWORD cbRead = 0;
     PrinterProperties* pStored = (PrinterProperties*)GetPrinterDataFromRegistry(hPrinter, &cbRead, 0);
     if (pStored && cbRead >= PRINTERPROPERTIES_SIZE && pStored->Version >= PRINTERPROPERTIES_VERSION) {
@@ -106,7 +113,8 @@ PrinterProperties* GetPrinterProperties(HANDLE hPrinter, const PPDDATA* pPpd) {
     return DefaultPrinterProperties(hPrinter, pPpd);
 }
 
-PrinterProperties* DefaultPrinterProperties(HANDLE, const PPDDATA* pPpd) {
+PrinterProperties* DefaultPrinterProperties(HANDLE, const PPDDATA* pPpd)
+{
     PrinterProperties* pProps = (PrinterProperties*)KvAllocMem(PRINTERPROPERTIES_SIZE);
     if (!pProps) return nullptr;
     pProps->Version = PRINTERPROPERTIES_VERSION;
@@ -117,7 +125,8 @@ PrinterProperties* DefaultPrinterProperties(HANDLE, const PPDDATA* pPpd) {
     return pProps;
 }
 
-BOOL SavePrinterDataToRegistry(HANDLE hPrinter, const void* pBlock, DWORD cbSize, int iPair) {
+BOOL SavePrinterDataToRegistry(HANDLE hPrinter, const void* pBlock, DWORD cbSize, int iPair)
+{
     if (iPair < 0 || iPair >= cPrinterRegInfo || (!pBlock && cbSize)) return FALSE;
     const PRINTERREGINFO& names = printerRegInfo[iPair];
     DWORD cbValue = cbSize;
@@ -125,10 +134,14 @@ BOOL SavePrinterDataToRegistry(HANDLE hPrinter, const void* pBlock, DWORD cbSize
     return SetData(hPrinter, names.pwszDataName, REG_BINARY, pBlock, cbSize) == ERROR_SUCCESS;
 }
 
-BOOL SavePrinterProperties(HANDLE hPrinter, const void* pBlock, DWORD cbSize) {
+BOOL SavePrinterProperties(HANDLE hPrinter, const void* pBlock, DWORD cbSize)
+{
     return SavePrinterDataToRegistry(hPrinter, pBlock, cbSize, 0);
 }
 
-PVOID MyGetPrinter(HANDLE hPrinter, DWORD dwLevel, DWORD* pcbBlock) { return FetchInfo(hPrinter, false, dwLevel, pcbBlock); }
+PVOID MyGetPrinter(HANDLE hPrinter, DWORD dwLevel, DWORD* pcbBlock)
+{
+    return FetchInfo(hPrinter, false, dwLevel, pcbBlock);
+}
 
 PVOID MyGetPrinterDriver(HANDLE hPrinter, DWORD dwLevel) { return FetchInfo(hPrinter, true, dwLevel, nullptr); }

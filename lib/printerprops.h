@@ -17,8 +17,8 @@
 // Stored record, little-endian.
 #pragma pack(push, 1)
 struct PrinterProperties {
-    WORD Version;                                // PRINTERPROPERTIES_VERSION
-    WORD Size;                                   // PRINTERPROPERTIES_SIZE
+    WORD Version;                                 // PRINTERPROPERTIES_VERSION
+    WORD Size;                                    // PRINTERPROPERTIES_SIZE
     char ModelName[PRINTERPROPERTIES_NAME_SIZE];  // ANSI, terminated within the field
 };
 #pragma pack(pop)

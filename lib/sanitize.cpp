@@ -129,8 +129,7 @@ void SanitizeDriverExtra(DRIVEREXTRA* pdx, DWORD modelIndex)
     pdx->Rotate = SanitizeCode(pdx->Rotate, kRotations, KV_COUNT(kRotations), 0);
     pdx->Mirror = SanitizeCode(pdx->Mirror, kMirrors, KV_COUNT(kMirrors), 0);
     pdx->DriverUses = SanitizeCode(pdx->DriverUses, kDriverUses, KV_COUNT(kDriverUses), DefaultDriverUses(family));
-    pdx->RasterUseMem =
-        SanitizeCode(pdx->RasterUseMem, kRasterUseMem, KV_COUNT(kRasterUseMem), kRasterUseMemDefault);
+    pdx->RasterUseMem = SanitizeCode(pdx->RasterUseMem, kRasterUseMem, KV_COUNT(kRasterUseMem), kRasterUseMemDefault);
     pdx->MediaType = SanitizeCode(pdx->MediaType, kMediaTypes, KV_COUNT(kMediaTypes), 0);
     pdx->InkType = SanitizeCode(pdx->InkType, kInkTypes, KV_COUNT(kInkTypes), DefaultInkType(pdx->DeviceName));
     pdx->Dithering = SanitizeCode(pdx->Dithering, kDitherings, KV_COUNT(kDitherings), DefaultDithering(family));

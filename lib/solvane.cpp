@@ -18,9 +18,9 @@ namespace {
 constexpr char kResolutionKey[] = "@PJL SET RESOLUTION";
 constexpr char kMakerWord[] = "Korvanta";
 constexpr char kModelWord[] = "WZ2275";
-constexpr size_t kFieldSize = 16;       // maker field at 0, model field at 16
-constexpr int kMaxResolution = 600;     // larger values are no resolution of the file
-constexpr DWORD kReadChunk = 512;       // bytes fetched per ReadFile while scanning
+constexpr size_t kFieldSize = 16;    // maker field at 0, model field at 16
+constexpr int kMaxResolution = 600;  // larger values are no resolution of the file
+constexpr DWORD kReadChunk = 512;    // bytes fetched per ReadFile while scanning
 
 // A source of the file's bytes from some position on.
 struct ByteSource {
@@ -31,7 +31,8 @@ struct ByteSource {
 char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
 
 // Compares n bytes of text with a word, with or without regard to case.
-bool SameWord(const char* text, const char* word, size_t n, bool matchCase) {
+bool SameWord(const char* text, const char* word, size_t n, bool matchCase)
+{
     for (size_t i = 0; i < n; i++) {
         char a = text[i], b = word[i];
         if (!matchCase) {
@@ -46,7 +47,8 @@ bool SameWord(const char* text, const char* word, size_t n, bool matchCase) {
 // Scans "@key=value" lines for the resolution key and reads its value: 300,
 // 600 or 0. A key longer than the key buffer can never be the resolution key;
 // it is read on to its "=" and dropped, as an unbounded buffer would.
-INT ScanResolution(const ByteSource& src, bool matchCase) {
+INT ScanResolution(const ByteSource& src, bool matchCase)
+{
     const size_t keyLen = sizeof kResolutionKey - 1;
     char key[SOLVANE_KEY_CHARS];
     BYTE c = 0;
@@ -60,8 +62,10 @@ INT ScanResolution(const ByteSource& src, bool matchCase) {
         for (;;) {
             if (!src.next(src.ctx, &c)) return 0;
             if (c == '=') break;
-            if (n < SOLVANE_KEY_CHARS - 1) key[n++] = (char)c;
-            else tooLong = true;
+            if (n < SOLVANE_KEY_CHARS - 1)
+                key[n++] = (char)c;
+            else
+                tooLong = true;
         }
         key[n] = 0;
         if (!tooLong && n == keyLen && SameWord(key, kResolutionKey, keyLen, matchCase)) break;
@@ -87,7 +91,8 @@ struct MappedBytes {
     ULONG pos;
 };
 
-bool NextMapped(void* ctx, BYTE* c) {
+bool NextMapped(void* ctx, BYTE* c)
+{
     MappedBytes* m = (MappedBytes*)ctx;
     if (m->pos >= m->size || m->pos + 1 >= m->size) return false;
     *c = m->data[m->pos++];
@@ -95,7 +100,8 @@ bool NextMapped(void* ctx, BYTE* c) {
 }
 
 // Loads and maps the named file; the module (to be freed) or null.
-HANDLE MapFile(const DRIVEREXTRA* pExtra, const BYTE** ppData, ULONG* pcb) {
+HANDLE MapFile(const DRIVEREXTRA* pExtra, const BYTE** ppData, ULONG* pcb)
+{
     if (!pExtra || !IsAllowedDataFile(pExtra->IccProfileName, MAX_PATH)) return nullptr;
     HANDLE hModule = EngLoadModule(const_cast<LPWSTR>(pExtra->IccProfileName));
     if (!hModule) return nullptr;
@@ -117,7 +123,8 @@ struct FileBytes {
     DWORD pos;
 };
 
-bool NextFile(void* ctx, BYTE* c) {
+bool NextFile(void* ctx, BYTE* c)
+{
     FileBytes* f = (FileBytes*)ctx;
     if (f->pos >= f->have) {
         f->pos = 0;
@@ -129,7 +136,8 @@ bool NextFile(void* ctx, BYTE* c) {
 }
 
 // Reads exactly cb bytes; false when fewer come.
-bool ReadExact(HANDLE hFile, void* pBuf, DWORD cb) {
+bool ReadExact(HANDLE hFile, void* pBuf, DWORD cb)
+{
     DWORD got = 0;
     while (got < cb) {
         DWORD n = 0;
@@ -139,7 +147,8 @@ bool ReadExact(HANDLE hFile, void* pBuf, DWORD cb) {
     return true;
 }
 
-bool Seek(HANDLE hFile, DWORD pos) {
+bool Seek(HANDLE hFile, DWORD pos)
+{
     LONG high = 0;
     SetLastError(ERROR_SUCCESS);
     DWORD low = SetFilePointer(hFile, (LONG)pos, &high, FILE_BEGIN);
@@ -147,7 +156,8 @@ bool Seek(HANDLE hFile, DWORD pos) {
 }
 
 // Opens the named file for shared reading; INVALID_HANDLE_VALUE when it may not or cannot be opened.
-HANDLE OpenFile(const DRIVEREXTRA* pExtra) {
+HANDLE OpenFile(const DRIVEREXTRA* pExtra)
+{
     if (!pExtra || !IsAllowedDataFile(pExtra->IccProfileName, MAX_PATH)) return INVALID_HANDLE_VALUE;
     return CreateFileW(pExtra->IccProfileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -155,7 +165,8 @@ HANDLE OpenFile(const DRIVEREXTRA* pExtra) {
 
 #endif
 
-DWORD RecordOffsetPos(const DRIVEREXTRA* pExtra) {
+DWORD RecordOffsetPos(const DRIVEREXTRA* pExtra)
+{
     return SOLVANE_RECORD_BASE + SOLVANE_RECORD_SIZE * (DWORD)pExtra->PrintQuality;
 }
 
@@ -163,7 +174,8 @@ DWORD RecordOffsetPos(const DRIVEREXTRA* pExtra) {
 
 #if KV_BUILD_RENDER
 
-INT GetResolutionFromSolvane(const DRIVEREXTRA* pExtra) {
+INT GetResolutionFromSolvane(const DRIVEREXTRA* pExtra)
+{
     const BYTE* pData = nullptr;
     ULONG cb = 0;
     HANDLE hModule = MapFile(pExtra, &pData, &cb);
@@ -171,8 +183,8 @@ INT GetResolutionFromSolvane(const DRIVEREXTRA* pExtra) {
     INT result = 0;
     DWORD at = RecordOffsetPos(pExtra);
     if ((ULONGLONG)at + 4 <= cb) {
-        DWORD offset = (DWORD)pData[at] | (DWORD)pData[at + 1] << 8 | (DWORD)pData[at + 2] << 16 |
-                       (DWORD)pData[at + 3] << 24;
+        DWORD offset =
+            (DWORD)pData[at] | (DWORD)pData[at + 1] << 8 | (DWORD)pData[at + 2] << 16 | (DWORD)pData[at + 3] << 24;
         MappedBytes m{pData, cb, offset};
         result = ScanResolution(ByteSource{NextMapped, &m}, true);
     }
@@ -180,7 +192,8 @@ INT GetResolutionFromSolvane(const DRIVEREXTRA* pExtra) {
     return result;
 }
 
-BOOL CheckWZ2275File(const DRIVEREXTRA* pExtra) {
+BOOL CheckWZ2275File(const DRIVEREXTRA* pExtra)
+{
     const BYTE* pData = nullptr;
     ULONG cb = 0;
     HANDLE hModule = MapFile(pExtra, &pData, &cb);
@@ -197,7 +210,8 @@ BOOL CheckWZ2275File(const DRIVEREXTRA* pExtra) {
 
 #else
 
-INT GetResolutionFromSolvane(const DRIVEREXTRA* pExtra) {
+INT GetResolutionFromSolvane(const DRIVEREXTRA* pExtra)
+{
     HANDLE hFile = OpenFile(pExtra);
     if (hFile == INVALID_HANDLE_VALUE) return 0;
     INT result = 0;
@@ -213,7 +227,8 @@ INT GetResolutionFromSolvane(const DRIVEREXTRA* pExtra) {
     return result;
 }
 
-BOOL CheckWZ2275File(const DRIVEREXTRA* pExtra) {
+BOOL CheckWZ2275File(const DRIVEREXTRA* pExtra)
+{
     HANDLE hFile = OpenFile(pExtra);
     if (hFile == INVALID_HANDLE_VALUE) return FALSE;
     BOOL result = TRUE;

@@ -9,14 +9,16 @@ namespace {
 
 constexpr int kMaxLevel = TONETABLE_SIZE - 1;
 
-BYTE ClampLevel(double v) {
+BYTE ClampLevel(double v)
+{
     if (!(v > 0.0)) return 0;
     if (v > (double)kMaxLevel) return (BYTE)kMaxLevel;
     return (BYTE)(int)v;
 }
 
 // Knot of curve point k with output value v (percent).
-void Knot(int k, int v, double* x, double* y) {
+void Knot(int k, int v, double* x, double* y)
+{
 #if KV_BUILD_RENDER
     *x = 1275.0 * k / 100.0 + 0.5;
     *y = 255.0 * v / 100.0 + 0.5;
@@ -28,7 +30,8 @@ void Knot(int k, int v, double* x, double* y) {
 
 }  // namespace
 
-void maketable(int n, const double* x, const double* y, double* z) {
+void maketable(int n, const double* x, const double* y, double* z)
+{
     double h[TONECURVE_POINTS];
     double d[TONECURVE_POINTS];
     for (int i = 0; i < n && i < TONECURVE_POINTS; i++) z[i] = 0.0;
@@ -50,13 +53,16 @@ void maketable(int n, const double* x, const double* y, double* z) {
     for (int i = n - 2; i >= 1; i--) z[i] = (z[i] - h[i] * z[i + 1]) / d[i];
 }
 
-double spline(int n, double t, const double* x, const double* y, const double* z) {
+double spline(int n, double t, const double* x, const double* y, const double* z)
+{
     if (n < 2) return n == 1 ? y[0] : 0.0;
     int i = 0, j = n - 1;
     while (i < j) {
         int k = (i + j) / 2;
-        if (x[k] < t) i = k + 1;
-        else j = k;
+        if (x[k] < t)
+            i = k + 1;
+        else
+            j = k;
     }
     if (i > 0) i--;
     double h = x[i + 1] - x[i];
@@ -65,7 +71,8 @@ double spline(int n, double t, const double* x, const double* y, const double* z
            y[i];
 }
 
-BOOL ColorWaveModify(const BYTE* curve, BYTE* table) {
+BOOL ColorWaveModify(const BYTE* curve, BYTE* table)
+{
     for (int i = 0; i < TONETABLE_SIZE; i++) table[i] = (BYTE)i;
     double x[TONECURVE_POINTS], y[TONECURVE_POINTS], z[TONECURVE_POINTS];
     int n = 0;

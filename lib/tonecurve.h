@@ -4,8 +4,8 @@
 #pragma once
 #include "platform/nt/windef.h"
 
-#define TONECURVE_POINTS 21      // points at input 0, 5, ... 100 percent
-#define TONECURVE_NO_POINT 255   // a point that is not set
+#define TONECURVE_POINTS 21     // points at input 0, 5, ... 100 percent
+#define TONECURVE_NO_POINT 255  // a point that is not set
 #define TONETABLE_SIZE 256
 
 // Fills table from curve; FALSE (table left as the identity) with fewer than two points.

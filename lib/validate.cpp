@@ -54,10 +54,14 @@ void PutWord(void* p, size_t off, WORD w) { std::memcpy((BYTE*)p + off, &w, size
 WORD VersionOf(const void* pdm)
 {
     switch (GetWord(pdm, kOffSize)) {
-    case DEVMODE_SIZE_0320: return DM_SPECVERSION_0320;
-    case DEVMODE_SIZE_0400: return DM_SPECVERSION_0400;
-    case DEVMODE_SIZE_0401: return DM_SPECVERSION;
-    default: return GetWord(pdm, kOffSpecVersion);
+    case DEVMODE_SIZE_0320:
+        return DM_SPECVERSION_0320;
+    case DEVMODE_SIZE_0400:
+        return DM_SPECVERSION_0400;
+    case DEVMODE_SIZE_0401:
+        return DM_SPECVERSION;
+    default:
+        return GetWord(pdm, kOffSpecVersion);
     }
 }
 
@@ -206,15 +210,15 @@ LONG ConvertDevmode(const DEVMODEW* pdmSrc, size_t cbSrc, DEVMODEW* pdmDst, size
     return (LONG)(cbPublic + cbPrivate);
 }
 
-BOOL ConvertDevmodeOut(const DRIVERDEVMODE* pdmCur, const DEVMODEW* pdmTemplate, size_t cbTemplate,
-                       DEVMODEW* pdmOut, size_t cbOut)
+BOOL ConvertDevmodeOut(const DRIVERDEVMODE* pdmCur, const DEVMODEW* pdmTemplate, size_t cbTemplate, DEVMODEW* pdmOut,
+                       size_t cbOut)
 {
     if (!pdmCur || !pdmOut) return FALSE;
     const DEVMODEW* cur = &pdmCur->dmPublic;
     const size_t cbCur = (size_t)cur->dmSize + cur->dmDriverExtra;
 
-    const BOOL haveTemplate = pdmTemplate && cbTemplate >= KV_DEVMODE_MIN_SIZE &&
-                              GetWord(pdmTemplate, kOffSize) >= KV_DEVMODE_MIN_SIZE;
+    const BOOL haveTemplate =
+        pdmTemplate && cbTemplate >= KV_DEVMODE_MIN_SIZE && GetWord(pdmTemplate, kOffSize) >= KV_DEVMODE_MIN_SIZE;
     if (!haveTemplate) {
         if (cbOut < cbCur) {
             SetError(ERROR_INSUFFICIENT_BUFFER);

@@ -12,10 +12,10 @@
 #define KV_DEVMODE_MIN_SIZE 72
 
 // Indexes of psDriverVersions.
-#define DRVVER_CURRENT 0      // current driver version
-#define DRVVER_EXTRA 1        // current private size
-#define DRVVER_351 2          // driver version of the old public-only form
-#define DRVVER_EXTRA_351 3    // private size of that form
+#define DRVVER_CURRENT 0    // current driver version
+#define DRVVER_EXTRA 1      // current private size
+#define DRVVER_351 2        // driver version of the old public-only form
+#define DRVVER_EXTRA_351 3  // private size of that form
 #define DRVVER_COUNT 4
 
 // Modes of CommonDrvConvertDevmode and its answers.
@@ -61,8 +61,8 @@ LONG ConvertDevmode(const DEVMODEW* pdmSrc, size_t cbSrc, DEVMODEW* pdmDst, size
 // Copies the current record into the output, shaped like the caller's
 // template when one is given (a template below 72 bytes counts as none);
 // TRUE when something was copied.
-BOOL ConvertDevmodeOut(const DRIVERDEVMODE* pdmCur, const DEVMODEW* pdmTemplate, size_t cbTemplate,
-                       DEVMODEW* pdmOut, size_t cbOut);
+BOOL ConvertDevmodeOut(const DRIVERDEVMODE* pdmCur, const DEVMODEW* pdmTemplate, size_t cbTemplate, DEVMODEW* pdmOut,
+                       size_t cbOut);
 
 // Worker of the spooler's DEVMODE conversion; *pcbNeeded is the output's size
 // on entry and the needed size on return. 1 done, 0 failed (last error set),

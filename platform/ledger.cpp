@@ -22,7 +22,8 @@ std::mutex g_lock;
 
 }  // namespace
 
-void KvLedgerRegister(const char* name, PFN_LEDGER_LIVE live, PFN_LEDGER_RESET reset) {
+void KvLedgerRegister(const char* name, PFN_LEDGER_LIVE live, PFN_LEDGER_RESET reset)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     for (int i = 0; i < g_count; i++) {
         if (std::strcmp(g_entries[i].name, name) == 0) return;
@@ -30,7 +31,8 @@ void KvLedgerRegister(const char* name, PFN_LEDGER_LIVE live, PFN_LEDGER_RESET r
     if (g_count < kMaxServices) g_entries[g_count++] = {name, live, reset};
 }
 
-long KvLedgerLive(char* report, size_t cb) {
+long KvLedgerLive(char* report, size_t cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     long total = 0;
     size_t used = 0;
@@ -48,7 +50,8 @@ long KvLedgerLive(char* report, size_t cb) {
     return total;
 }
 
-void KvLedgerResetAll() {
+void KvLedgerResetAll()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     for (int i = 0; i < g_count; i++) {
         if (g_entries[i].reset) g_entries[i].reset();

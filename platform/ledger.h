@@ -21,7 +21,8 @@ KV_PLATFORM_API void KvLedgerResetAll();
 
 // Registers a service from a static initialiser in the service's own file.
 struct KvLedgerAutoRegister {
-    KvLedgerAutoRegister(const char* name, PFN_LEDGER_LIVE live, PFN_LEDGER_RESET reset) {
+    KvLedgerAutoRegister(const char* name, PFN_LEDGER_LIVE live, PFN_LEDGER_RESET reset)
+    {
         KvLedgerRegister(name, live, reset);
     }
 };

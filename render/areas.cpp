@@ -12,14 +12,14 @@
 #include "render/output.h"
 #include "render/pdev.h"
 
-#define OP_AREA 0x6F               // binary area commands
-#define AREA_ANGLE_STEPS 10        // binary angles are tenths x 10
-#define BINARY_PATTERN_SPACE 16    // binary pattern-fill spacing, x S / 100
+#define OP_AREA 0x6F             // binary area commands
+#define AREA_ANGLE_STEPS 10      // binary angles are tenths x 10
+#define BINARY_PATTERN_SPACE 16  // binary pattern-fill spacing, x S / 100
 #define BINARY_PATTERN_ANGLE 3000
-#define TEXT_PATTERN_ANGLE 300     // native pattern fill "%42,d,300,"
-#define SOLID_SPACE_LESS 5         // native solid fill: spacing less 5
+#define TEXT_PATTERN_ANGLE 300  // native pattern fill "%42,d,300,"
+#define SOLID_SPACE_LESS 5      // native solid fill: spacing less 5
 #define USERHATCH_SIZE 16
-#define RF_CHUNK 64                // RF values formatted per write
+#define RF_CHUNK 64  // RF values formatted per write
 
 // Hatch styles of brushes: kind, angles (tenths of a degree), spacings (0.01 mm), passes. The
 // one-pass styles give no second pass: it keeps the reset values (angle 0, spacing 1000), which a
@@ -28,9 +28,12 @@ struct HATCHSTYLE {
     LONG iHatch, lAngle, lSpace, lAngle2, lSpace2, cPass;
 };
 static const HATCHSTYLE s_aHatch[HATCH_SOLID] = {
-    {0, 0, 300, 0, HATCH_SPACE_RESET, 1},    {1, 900, 300, 0, HATCH_SPACE_RESET, 1},
-    {2, 1350, 210, 0, HATCH_SPACE_RESET, 1}, {3, 450, 210, 0, HATCH_SPACE_RESET, 1},
-    {4, 0, 300, 900, 300, 2},                {5, 450, 210, 1350, 210, 2},
+    {0, 0, 300, 0, HATCH_SPACE_RESET, 1},
+    {1, 900, 300, 0, HATCH_SPACE_RESET, 1},
+    {2, 1350, 210, 0, HATCH_SPACE_RESET, 1},
+    {3, 450, 210, 0, HATCH_SPACE_RESET, 1},
+    {4, 0, 300, 900, 300, 2},
+    {5, 450, 210, 1350, 210, 2},
 };
 
 static inline void ForgetPosition(PDEV* pdev) { pdev->cgs.ptlCur.x = pdev->cgs.ptlCur.y = CGS_UNKNOWN_POS; }
@@ -213,9 +216,12 @@ void ps_defsolidarea(PDEV* pdev, const POINTL* ppt, LONG kind, BOOL winding)
         ps_moveto(pdev, ppt);
         return;
     }
-    if (form == CMDFORM_HPGL2) EndAreaHpgl(pdev, kind, winding);
-    else if (form == CMDFORM_BINARY) EndAreaBinary(pdev, kind);
-    else EndAreaText(pdev, kind);
+    if (form == CMDFORM_HPGL2)
+        EndAreaHpgl(pdev, kind, winding);
+    else if (form == CMDFORM_BINARY)
+        EndAreaBinary(pdev, kind);
+    else
+        EndAreaText(pdev, kind);
     ForgetPosition(pdev);
 }
 
@@ -331,8 +337,10 @@ static void CachePattern(PDEV* pdev, BOOL bUser, const BYTE* pb, size_t cb)
 {
     CGS* pcgs = &pdev->cgs;
     std::memcpy(bUser ? pcgs->abUserHatch : pcgs->abPattern, pb, cb);
-    if (bUser) pcgs->flDraw |= FLDRAW_RF_USERHATCH;
-    else pcgs->flDraw &= ~FLDRAW_RF_USERHATCH;
+    if (bUser)
+        pcgs->flDraw |= FLDRAW_RF_USERHATCH;
+    else
+        pcgs->flDraw &= ~FLDRAW_RF_USERHATCH;
     pcgs->ulPatColor = pcgs->ulColor;
     pcgs->ulPatBkColor = pcgs->ulBkColor;
 }

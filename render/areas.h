@@ -7,15 +7,15 @@
 struct PDEV;
 struct DEVBRUSH;
 
-#define AREA_START 30        // ps_defsolidarea: start a polygon
-#define AREA_NEXT 31         // close the sub-polygon and start another
-#define AREA_END 32          // end the polygon, fill with the current hatch
-#define AREA_END_SOLID 43    // end the polygon, fill solid
-#define HATCH_SOLID 6        // iHatch of a solid fill
+#define AREA_START 30      // ps_defsolidarea: start a polygon
+#define AREA_NEXT 31       // close the sub-polygon and start another
+#define AREA_END 32        // end the polygon, fill with the current hatch
+#define AREA_END_SOLID 43  // end the polygon, fill solid
+#define HATCH_SOLID 6      // iHatch of a solid fill
 #define HATCH_SPACE_RESET 1000
 #define FLDRAW_RF_USERHATCH 0x100  // flDraw: the fill pattern defined last is a user hatch
-#define PATTERN_ROWS 8       // rows of a pattern brush's fill pattern
-#define PATTERN_ROW_BYTES 4  // bytes per row handed to ps_setpattern
+#define PATTERN_ROWS 8             // rows of a pattern brush's fill pattern
+#define PATTERN_ROW_BYTES 4        // bytes per row handed to ps_setpattern
 
 // Resets the hatch state (no rectangle) or sets the box hatch of a rectangle and, with use_hatch,
 // the hatch of the brush's hatch slot. Writes nothing.

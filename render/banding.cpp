@@ -106,8 +106,7 @@ BOOL DrvStartBanding(SURFOBJ* pso, POINTL* pptl)
     pdev->flState |= (fl & (OF_Raster | OF_RasterVector)) ? FS_RASTERPASS : FS_VECTORPASS;
     pdev->iBand = 0;
     BOOL longRasterLater = (fl & OF_Raster) && (fl & OF_LongPlot) && pdev->cPage > 1;
-    if ((fl & OF_RASTER_MODES) && px->Dithering == KV_DITHER_DIFFUSION && !longRasterLater)
-        InitializeErrorStatus(pdev);
+    if ((fl & OF_RASTER_MODES) && px->Dithering == KV_DITHER_DIFFUSION && !longRasterLater) InitializeErrorStatus(pdev);
     SetBandInfo(pdev, nullptr);
     if (bTiffPastFirst(pdev))
         vReport(pptl, -1, -1);
@@ -242,8 +241,7 @@ BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl)
     }
 
     // Vector only: a cutter pen plays the page a second time.
-    if ((fl & OF_CutterPenAvailable) && (fl & OF_CutterPenSet) && pdev->iBand == 0)
-        return bNextOrEnd(pdev, pptl);
+    if ((fl & OF_CutterPenAvailable) && (fl & OF_CutterPenSet) && pdev->iBand == 0) return bNextOrEnd(pdev, pptl);
     if (px->DeviceFamily == FAMILY_PRINTCUT19 || px->DeviceFamily == FAMILY_PRINTCUT20)
         return bEndWithoutPass(pdev, pptl);
     vReport(pptl, -1, -1);

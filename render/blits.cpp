@@ -19,10 +19,10 @@
 #include "render/pdev.h"
 #include "render/pens.h"
 
-#define ROP2_MASKPEN 9                 // merge: the device lays ink over ink
-#define LINETYPE_BOX_HPGL2 10          // line-type state of a blit box
+#define ROP2_MASKPEN 9         // merge: the device lays ink over ink
+#define LINETYPE_BOX_HPGL2 10  // line-type state of a blit box
 #define FS_ROP_FLAGS (FS_ROPSRCDEST | FS_ROPSRCINVERT | FS_ROPBACKGROUND | FS_ROPFOREGROUND)
-#define BRUSH_COLORS_MAX 256           // colour table entries a realization keeps
+#define BRUSH_COLORS_MAX 256  // colour table entries a realization keeps
 
 // Four-operand raster operations a vector page ignores (source copies and the like).
 static const USHORT s_ausRopIgnored[] = {0x1111, 0x11AA, 0x3333, 0x33AA, 0x4444, 0x44AA, 0x6666, 0x66AA,
@@ -42,13 +42,20 @@ static BOOL bRopIn(USHORT rop, const USHORT* table, size_t n)
 static LONG BitsPerPixel(ULONG iFormat)
 {
     switch (iFormat) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
+    case BMF_1BPP:
+        return 1;
+    case BMF_4BPP:
+        return 4;
+    case BMF_8BPP:
+        return 8;
+    case BMF_16BPP:
+        return 16;
+    case BMF_24BPP:
+        return 24;
+    case BMF_32BPP:
+        return 32;
+    default:
+        return 0;
     }
 }
 
@@ -164,8 +171,7 @@ void SendFillPattern(PDEV* pdev, const FILLBRUSH* pfb, LONG cMax, BOOL bExact)
     const DEVBRUSH* prb = pfb->prb;
     if (!prb) return;
     if (pfb->bPattern) {
-        if (CommandForm(pdev) != CMDFORM_HPGL2 || prb->iBitmapFormat != BMF_1BPP || prb->cx < 1 || prb->cy < 1)
-            return;
+        if (CommandForm(pdev) != CMDFORM_HPGL2 || prb->iBitmapFormat != BMF_1BPP || prb->cx < 1 || prb->cy < 1) return;
         if (bExact ? (prb->cx != cMax || prb->cy != cMax) : (prb->cx > cMax || prb->cy > cMax)) return;
         BYTE rows[PATTERN_ROWS * PATTERN_ROW_BYTES];
         MakePattern8(prb, rows);
@@ -250,16 +256,20 @@ BOOL DoPatCopy(PDEV* pdev, SURFOBJ*, CLIPOBJ* pco, const RECTL* prcl, BRUSHOBJ* 
     if (bOpaqueHatchBackground(pdev, &fb, bBackNop)) {
         ps_sethatching(pdev, nullptr, nullptr, FALSE);
         psputs(pdev, "SP0;");
-        if (bComplex) FillClipPath(pdev, pco, &rc);
-        else ps_box(pdev, &rc, TRUE);
+        if (bComplex)
+            FillClipPath(pdev, pco, &rc);
+        else
+            ps_box(pdev, &rc, TRUE);
         psputs(pdev, "SP1;");
     }
     ps_sethatching(pdev, &rc, fb.prb, fb.bHatch);
     if (!ps_setnewpen(pdev)) return TRUE;
     SendFillPattern(pdev, &fb, BRUSH_PATTERN_MAX, FALSE);
     if (bMergeFill(pdev, &fb, bBackNop)) bMergeControl(pdev, ROP2_MASKPEN, TRUE);
-    if (bComplex) FillClipPath(pdev, pco, &rc);
-    else ps_box(pdev, &rc, TRUE);
+    if (bComplex)
+        FillClipPath(pdev, pco, &rc);
+    else
+        ps_box(pdev, &rc, TRUE);
     bMergeControl(pdev, ROP2_NOP_BACK, FALSE);
     ResetFillBackground(pdev, &fb);
     return TRUE;
@@ -345,11 +355,14 @@ BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
         return TRUE;
     }
     switch (rop) {
-    case 0xAAAA: return bBlitBox(pdev, pco, prclTrg, COLOR_BLACK, FALSE);
+    case 0xAAAA:
+        return bBlitBox(pdev, pco, prclTrg, COLOR_BLACK, FALSE);
     case 0x0000:
-    case 0x00AA: return bBlitBox(pdev, pco, prclTrg, COLOR_BLACK, TRUE);
+    case 0x00AA:
+        return bBlitBox(pdev, pco, prclTrg, COLOR_BLACK, TRUE);
     case 0xFFAA:
-    case 0xFFFF: return bBlitBox(pdev, pco, prclTrg, COLOR_WHITE, TRUE);
+    case 0xFFFF:
+        return bBlitBox(pdev, pco, prclTrg, COLOR_WHITE, TRUE);
     default:
         return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
     }
@@ -368,8 +381,8 @@ BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*, REC
     return bBlitBox(pdev, pco, prclDest, COLOR_BLACK, FALSE);
 }
 
-BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                   RECTL*, RECTL*, POINTL*, ULONG)
+BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                   RECTL*, POINTL*, ULONG)
 {
     BOOL bDone, bResult;
     PDEV* pdev = pdevForBlit(psoDest, &bDone, &bResult);

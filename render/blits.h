@@ -11,36 +11,36 @@
 
 struct PDEV;
 
-#define BRUSH_HEADER_SIZE 32        // bytes before the pattern bits
-#define BRUSH_BYTES_MAX 0x01000000u // largest realization asked of the engine
-#define BRUSH_PATTERN_HATCH 6       // hatch index from which a brush is a pattern brush
-#define BRUSH_PATTERN_MAX 32        // largest 1-bit pattern that becomes a device fill pattern
-#define ROP2_NOP_BACK 11            // background operation "no operation" of a mix
-#define ROP3_NOP_BACK 0xAA          // background half "leave the destination" of a ROP4
+#define BRUSH_HEADER_SIZE 32         // bytes before the pattern bits
+#define BRUSH_BYTES_MAX 0x01000000u  // largest realization asked of the engine
+#define BRUSH_PATTERN_HATCH 6        // hatch index from which a brush is a pattern brush
+#define BRUSH_PATTERN_MAX 32         // largest 1-bit pattern that becomes a device fill pattern
+#define ROP2_NOP_BACK 11             // background operation "no operation" of a mix
+#define ROP3_NOP_BACK 0xAA           // background half "leave the destination" of a ROP4
 #define COLOR_BLACK 0x000000u
 
 // A brush as the driver realizes it: the header words, then the pattern bits
 // (rows top first, padded to whole 32-bit words; none for a hatch), then the
 // colour table (one 0x00RRGGBB per entry of a translation table, else none).
 struct DEVBRUSH {
-    LONG cx, cy;             // pattern width and height
-    ULONG iBitmapFormat;     // BMF_ format of the pattern
-    ULONG fjBitmap;          // bitmap flags (BMF_TOPDOWN: rows are stored top first)
-    ULONG cColors;           // colour table entries
-    ULONG offColors;         // colour table offset from the brush's start
-    ULONG iHatch;            // 0-5 a standard hatch, 6 or more a pattern brush
-    ULONG iHatchSlot;        // hatch slot of the current use (a user slot is 6 + its index)
+    LONG cx, cy;          // pattern width and height
+    ULONG iBitmapFormat;  // BMF_ format of the pattern
+    ULONG fjBitmap;       // bitmap flags (BMF_TOPDOWN: rows are stored top first)
+    ULONG cColors;        // colour table entries
+    ULONG offColors;      // colour table offset from the brush's start
+    ULONG iHatch;         // 0-5 a standard hatch, 6 or more a pattern brush
+    ULONG iHatchSlot;     // hatch slot of the current use (a user slot is 6 + its index)
 };
 static_assert(sizeof(DEVBRUSH) == BRUSH_HEADER_SIZE, "pattern bits follow a 32-byte header");
 static_assert(offsetof(DEVBRUSH, iHatch) == 24, "hatch index is the seventh word");
 
 // The colours and kind of the brush of one fill.
 struct FILLBRUSH {
-    DEVBRUSH* prb;           // the realization, null for a solid brush
-    BOOL bPattern;           // pattern brush
-    BOOL bHatch;             // hatch brush
-    ULONG ulFore, ulBack;    // 0x00RRGGBB
-    const BYTE* pjUserHatch; // the user slot's 16 x 16 pattern when the slot is 6 or more
+    DEVBRUSH* prb;            // the realization, null for a solid brush
+    BOOL bPattern;            // pattern brush
+    BOOL bHatch;              // hatch brush
+    ULONG ulFore, ulBack;     // 0x00RRGGBB
+    const BYTE* pjUserHatch;  // the user slot's 16 x 16 pattern when the slot is 6 or more
 };
 
 // Realizes, when needed, and reads the brush of a fill; sets the foreground (ps_setrgbcolor) and the

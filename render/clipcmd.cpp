@@ -25,10 +25,14 @@ static inline LONG Y2(const PDEV* p) { return bNoWindow(p) ? p->cgs.lDevHeight :
 USHORT nCheckPointArea(const PDEV* pdev, const POINTL* ppt)
 {
     USHORT a = 0;
-    if (ppt->x > X2(pdev)) a |= CLIP_RIGHT;
-    else if (ppt->x < X1(pdev)) a |= CLIP_LEFT;
-    if (ppt->y > Y2(pdev)) a |= CLIP_TOP;
-    else if (ppt->y < Y1(pdev)) a |= CLIP_BOTTOM;
+    if (ppt->x > X2(pdev))
+        a |= CLIP_RIGHT;
+    else if (ppt->x < X1(pdev))
+        a |= CLIP_LEFT;
+    if (ppt->y > Y2(pdev))
+        a |= CLIP_TOP;
+    else if (ppt->y < Y1(pdev))
+        a |= CLIP_BOTTOM;
     return a;
 }
 
@@ -54,11 +58,15 @@ LONG ymin_cal(const PDEV* pdev, const POINTL* p, const POINTL* q) { return XAtY(
 // Moves P toward Q onto the window's edges by P's area code; returns P's new code.
 static USHORT nClipToward(const PDEV* pdev, POINTL* p, const POINTL* q, USHORT a)
 {
-    if (a & CLIP_RIGHT) *p = {X2(pdev), xmax_cal(pdev, p, q)};
-    else if (a & CLIP_LEFT) *p = {X1(pdev), xmin_cal(pdev, p, q)};
+    if (a & CLIP_RIGHT)
+        *p = {X2(pdev), xmax_cal(pdev, p, q)};
+    else if (a & CLIP_LEFT)
+        *p = {X1(pdev), xmin_cal(pdev, p, q)};
     a = nCheckPointArea(pdev, p);
-    if (a & CLIP_TOP) *p = {ymax_cal(pdev, p, q), Y2(pdev)};
-    else if (a & CLIP_BOTTOM) *p = {ymin_cal(pdev, p, q), Y1(pdev)};
+    if (a & CLIP_TOP)
+        *p = {ymax_cal(pdev, p, q), Y2(pdev)};
+    else if (a & CLIP_BOTTOM)
+        *p = {ymin_cal(pdev, p, q), Y1(pdev)};
     return nCheckPointArea(pdev, p);
 }
 
@@ -73,8 +81,10 @@ void ps_clipmoveto(PDEV* pdev, const POINTL* ppt)
     }
     POINTL dev = Flip(pdev, ppt);
     pdev->cgs.sClipArea = nCheckPointArea(pdev, &dev);
-    if (pdev->cgs.sClipArea) pdev->cgs.ptlCur = *ppt;
-    else ps_moveto(pdev, ppt);
+    if (pdev->cgs.sClipArea)
+        pdev->cgs.ptlCur = *ppt;
+    else
+        ps_moveto(pdev, ppt);
 }
 
 void ps_cliplineto(PDEV* pdev, const POINTL* ppt)
@@ -95,11 +105,21 @@ void ps_cliplineto(PDEV* pdev, const POINTL* ppt)
         if (a != b) {
             BOOL bCorner = TRUE;
             switch (a) {
-            case CLIP_RIGHT | CLIP_TOP: A = {X2(pdev), Y2(pdev)}; break;
-            case CLIP_LEFT | CLIP_TOP: A = {X1(pdev), Y2(pdev)}; break;
-            case CLIP_RIGHT | CLIP_BOTTOM: A = {X2(pdev), Y1(pdev)}; break;
-            case CLIP_LEFT | CLIP_BOTTOM: A = {X1(pdev), Y1(pdev)}; break;
-            default: bCorner = FALSE; break;
+            case CLIP_RIGHT | CLIP_TOP:
+                A = {X2(pdev), Y2(pdev)};
+                break;
+            case CLIP_LEFT | CLIP_TOP:
+                A = {X1(pdev), Y2(pdev)};
+                break;
+            case CLIP_RIGHT | CLIP_BOTTOM:
+                A = {X2(pdev), Y1(pdev)};
+                break;
+            case CLIP_LEFT | CLIP_BOTTOM:
+                A = {X1(pdev), Y1(pdev)};
+                break;
+            default:
+                bCorner = FALSE;
+                break;
             }
             if (bCorner && nCheckPointArea(pdev, &A) == 0) {
                 pt = Flip(pdev, &A);

@@ -10,9 +10,9 @@
 #include "render/cgs.h"
 #include "render/output.h"
 
-#define BIN_ONE_MAX 126      // largest magnitude (positive side) of a one-byte coordinate
-#define BIN_TWO_MAX 32766    // largest positive two-byte coordinate
-#define MITER_DEFAULT 5.0f   // laLast miter limit after a reset
+#define BIN_ONE_MAX 126     // largest magnitude (positive side) of a one-byte coordinate
+#define BIN_TWO_MAX 32766   // largest positive two-byte coordinate
+#define MITER_DEFAULT 5.0f  // laLast miter limit after a reset
 
 ULONG ModelRow(const PDEV* pdev)
 {
@@ -54,10 +54,14 @@ LONG PrintableWidthDots(const PDEV* pdev)
 LONG GetCoordLength(LONG value, BYTE* scratch)
 {
     LONG n;
-    if (value == 0) n = 0;
-    else if (value >= -(BIN_ONE_MAX + 1) && value <= BIN_ONE_MAX) n = 1;
-    else if (value >= -(BIN_TWO_MAX + 1) && value <= BIN_TWO_MAX) n = 2;
-    else n = 3;
+    if (value == 0)
+        n = 0;
+    else if (value >= -(BIN_ONE_MAX + 1) && value <= BIN_ONE_MAX)
+        n = 1;
+    else if (value >= -(BIN_TWO_MAX + 1) && value <= BIN_TWO_MAX)
+        n = 2;
+    else
+        n = 3;
     ULONG u = (ULONG)value;
     for (LONG i = 0; i < n; i++) scratch[i] = (BYTE)(u >> (8 * i));
     return n;
@@ -94,9 +98,12 @@ BOOL ps_term(PDEV* pdev, BOOL double_byte)
     static const BYTE bEtx = ETX;
     static const BYTE bBin = BIN_TERM;
     switch (CommandForm(pdev)) {
-    case CMDFORM_BINARY: return pswrite(pdev, &bBin, 1);
-    case CMDFORM_HPGL2: return double_byte ? pswrite(pdev, abDouble, 2) : pswrite(pdev, &bEtx, 1);
-    default: return pswrite(pdev, &bEtx, 1);
+    case CMDFORM_BINARY:
+        return pswrite(pdev, &bBin, 1);
+    case CMDFORM_HPGL2:
+        return double_byte ? pswrite(pdev, abDouble, 2) : pswrite(pdev, &bEtx, 1);
+    default:
+        return pswrite(pdev, &bEtx, 1);
     }
 }
 

@@ -12,11 +12,11 @@
 #define CMDFORM_BINARY 1  // native binary form
 #define CMDFORM_HPGL2 2   // HP-GL/2
 
-#define ETX 0x03            // text terminator of the text forms
-#define BIN_TERM 0x80       // terminator of the native binary form
-#define BIN_COORD_MAX 3     // bytes of the longest binary coordinate
-#define SCALE_5080 5080     // family 5 counts in 1/5080 inch
-#define NUMLINE_MAX 64      // room for a command word and four numbers
+#define ETX 0x03         // text terminator of the text forms
+#define BIN_TERM 0x80    // terminator of the native binary form
+#define BIN_COORD_MAX 3  // bytes of the longest binary coordinate
+#define SCALE_5080 5080  // family 5 counts in 1/5080 inch
+#define NUMLINE_MAX 64   // room for a command word and four numbers
 
 // The form every emitter writes: Binary first, then HPGL2, else native text.
 inline LONG CommandForm(const PDEV* pdev)
@@ -56,10 +56,7 @@ inline void DeviceCoord(const PDEV* pdev, LONG x, LONG y, LONG* px, LONG* py)
     *py = pdev->cgs.lDevHeight - y;
 }
 // Multiplies by the coordinate scale percentage and divides by 100, truncating.
-inline LONG BinaryScale(const PDEV* pdev, LONG v)
-{
-    return (LONG)((int64_t)v * pdev->RasterScale / 100);
-}
+inline LONG BinaryScale(const PDEV* pdev, LONG v) { return (LONG)((int64_t)v * pdev->RasterScale / 100); }
 
 // Byte count (0-3) of a binary move/draw coordinate; the low bytes go to scratch, least significant first.
 LONG GetCoordLength(LONG value, BYTE* scratch);

@@ -8,7 +8,8 @@
 #include "render/halftone.h"
 
 #define KV_GDI_VERSION 0x70C
-#define KV_TEXT_CAPS 0x1E1Fu   // character and stroke precision, any rotation, double extent, italic, underline, strike-out
+#define KV_TEXT_CAPS                                                                                                   \
+    0x1E1Fu  // character and stroke precision, any rotation, double extent, italic, underline, strike-out
 #define KV_NUM_COLORS 255
 #define KV_FONT_WEIGHT 400
 #define KV_PITCH_FIXED_MODERN 0x31
@@ -24,17 +25,19 @@ static const COLORINFO DefDevHTInfo = {
     {5210, 2100, 0},  // magenta
     {4750, 5100, 0},  // yellow
     {3127, 3290, 0},  // alignment white
-    12500, 12500, 12500,  // red, green, blue gamma
-    585, 120,         // magenta and yellow in cyan
-    0, 0,             // cyan and yellow in magenta
-    0, 10000,         // cyan and magenta in yellow
+    12500,
+    12500,
+    12500,  // red, green, blue gamma
+    585,
+    120,  // magenta and yellow in cyan
+    0,
+    0,  // cyan and yellow in magenta
+    0,
+    10000,  // cyan and magenta in yellow
 };
 
 // A wide product or quotient kept inside 32 bits.
-static LONG lClamp32(int64_t v)
-{
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (LONG)v;
-}
+static LONG lClamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (LONG)v; }
 
 void FillPsDevCaps(PDEV* pdev, ULONG cjCaps, ULONG* pdevcaps)
 {
@@ -46,9 +49,9 @@ void FillPsDevCaps(PDEV* pdev, ULONG cjCaps, ULONG* pdevcaps)
     std::memset(&gi, 0, sizeof gi);
 
     gi.ulVersion = KV_GDI_VERSION;
-    BOOL raster = (px->OptionFlags & OF_RASTER_MODES) ||
-                  ((px->DeviceFamily == FAMILY_PRINTCUT19 || px->DeviceFamily == FAMILY_PRINTCUT20) &&
-                   px->OutputMode == 2);
+    BOOL raster =
+        (px->OptionFlags & OF_RASTER_MODES) ||
+        ((px->DeviceFamily == FAMILY_PRINTCUT19 || px->DeviceFamily == FAMILY_PRINTCUT20) && px->OutputMode == 2);
     gi.ulTechnology = raster ? DT_RASPRINTER : DT_PLOTTER;
     gi.ulHorzSize = (ULONG)lClamp32(w / 10);
     gi.ulVertSize = (ULONG)lClamp32(h / 10);

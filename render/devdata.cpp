@@ -75,10 +75,7 @@ static void vSetRasterScale(PDEV* pdev)
 }
 
 // The length a settings record declares for itself (the engine hands it over without one).
-static size_t cbDevmode(const DEVMODEW* pdm)
-{
-    return pdm ? (size_t)pdm->dmSize + pdm->dmDriverExtra : 0;
-}
+static size_t cbDevmode(const DEVMODEW* pdm) { return pdm ? (size_t)pdm->dmSize + pdm->dmDriverExtra : 0; }
 
 // Merges the printer's default settings record, when the printer has one.
 static void vMergePrinterDefault(PDEV* pdev)

@@ -78,8 +78,7 @@ BOOL DrvSendPage(SURFOBJ* pso)
     if (!pdev) return FALSE;
     if (!(pdev->flState & FS_PASSTHROUGH)) {
         // A banded page may already have been ended by DrvNextBand.
-        if ((pdev->flState & (FS_HEADERSENT | FS_PAGESTARTED)) == (FS_HEADERSENT | FS_PAGESTARTED))
-            ps_sendpage(pdev);
+        if ((pdev->flState & (FS_HEADERSENT | FS_PAGESTARTED)) == (FS_HEADERSENT | FS_PAGESTARTED)) ps_sendpage(pdev);
         pdev->flState &= ~FS_PAGESTARTED;
     }
     return TRUE;

@@ -32,7 +32,4 @@ BOOL SetFormMetrics(PDEV* pdev);
 void SetBandInfo(PDEV* pdev, POINTL* pptl);
 
 // TRUE for a job with any raster mode bit.
-inline BOOL bRasterMode(const PDEV* pdev)
-{
-    return (pdev->dm.dmExtra.OptionFlags & OF_RASTER_MODES) != 0;
-}
+inline BOOL bRasterMode(const PDEV* pdev) { return (pdev->dm.dmExtra.OptionFlags & OF_RASTER_MODES) != 0; }

@@ -11,10 +11,7 @@
 #define KV_ESCAPE_FAILED 0xFFFFFFFFu  // -1
 
 // 1 for the escapes the driver answers, else 0.
-static ULONG isSupported(ULONG iEsc)
-{
-    return iEsc == QUERYESCSUPPORT || iEsc == SETCOPYCOUNT || iEsc == PASSTHROUGH;
-}
+static ULONG isSupported(ULONG iEsc) { return iEsc == QUERYESCSUPPORT || iEsc == SETCOPYCOUNT || iEsc == PASSTHROUGH; }
 
 ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut)
 {

@@ -9,8 +9,8 @@ static const struct {
     ULONG dpi;
     ULONG patsize;
 } HTPatSizes[] = {
-    {2400, HT_PATSIZE_16x16_M}, {1800, HT_PATSIZE_14x14_M}, {1200, HT_PATSIZE_12x12_M}, {900, HT_PATSIZE_10x10_M},
-    {400, HT_PATSIZE_8x8_M},    {180, HT_PATSIZE_6x6_M},
+    {2400, HT_PATSIZE_16x16_M}, {1800, HT_PATSIZE_14x14_M}, {1200, HT_PATSIZE_12x12_M},
+    {900, HT_PATSIZE_10x10_M},  {400, HT_PATSIZE_8x8_M},    {180, HT_PATSIZE_6x6_M},
 };
 
 ULONG PickDefaultHTPatSize(ULONG xDpi, ULONG yDpi, BOOL bSmaller)

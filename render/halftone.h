@@ -4,8 +4,8 @@
 #include "platform/nt/windef.h"
 #include "platform/nt/winddi.h"
 
-#define KV_DEVHTINFO_SIZE 132      // stored size of a device halftone set-up
-#define KV_HT_PATSIZE_FALLBACK 5   // pattern size used for a stored value above 15
+#define KV_DEVHTINFO_SIZE 132     // stored size of a device halftone set-up
+#define KV_HT_PATSIZE_FALLBACK 5  // pattern size used for a stored value above 15
 
 // A device halftone set-up as the printer data stores it.
 struct DEVHTINFO {

@@ -10,15 +10,15 @@
 #include "platform/nt/spooler.h"
 #include "render/pdev.h"
 
-#define HATCH_ROW_BYTES 2        // bytes of one pattern row
+#define HATCH_ROW_BYTES 2  // bytes of one pattern row
 #define HATCH_ROWS 16
-#define HATCH_MID 8              // row and column of the horizontal and vertical lines
-#define HEAD_STYLE 0             // offsets inside a record head
+#define HATCH_MID 8   // row and column of the horizontal and vertical lines
+#define HEAD_STYLE 0  // offsets inside a record head
 #define HEAD_ANYCOLOR 2
 #define HEAD_KEEPCOLOR 3
 #define HEAD_COLOR 16
 #define HEAD_NEWCOLOR 20
-#define HEADER_COUNT 48          // offsets inside the file header
+#define HEADER_COUNT 48  // offsets inside the file header
 #define HEADER_WIDTH 50
 #define HEADER_HEIGHT 52
 
@@ -28,10 +28,7 @@ static inline LONG I16At(const BYTE* pb) { return (SHORT)(pb[0] | (pb[1] << 8));
 static inline ULONG RgbAt(const BYTE* pb) { return ((ULONG)pb[0] << 16) | ((ULONG)pb[1] << 8) | pb[2]; }
 
 // Sets the dot (x, y) of a 16 x 16 pattern.
-static inline void SetDot(BYTE* pat, LONG x, LONG y)
-{
-    pat[y * HATCH_ROW_BYTES + x / 8] |= (BYTE)(0x80 >> (x % 8));
-}
+static inline void SetDot(BYTE* pat, LONG x, LONG y) { pat[y * HATCH_ROW_BYTES + x / 8] |= (BYTE)(0x80 >> (x % 8)); }
 
 // The built-in pattern of a hatch style 0-5.
 static void BuiltinPattern(LONG style, BYTE* pat)

@@ -13,8 +13,8 @@ struct PDEV;
 #define HATCHFILE_RECORDS_OFFSET 64  // first record
 #define HATCHFILE_RECORD_SIZE 64     // 32-byte head and 32 bytes of pattern
 #define HATCHFILE_HEAD_SIZE 32
-#define HATCHFILE_PATTERN_SIZE 16    // width and height a file must give
-#define HATCH_STYLE_NONE 6           // stored style of a record that matches no brush
+#define HATCHFILE_PATTERN_SIZE 16  // width and height a file must give
+#define HATCH_STYLE_NONE 6         // stored style of a record that matches no brush
 
 // Loads the user records of the hatching file into the slots; slots 0-5 always get the built-in patterns.
 void SetUserHatching(PDEV* pdev, HDEV hdev);

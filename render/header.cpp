@@ -18,20 +18,22 @@
 #include "render/pdevheap.h"
 #include "render/pens.h"
 
-#define UEL "\x1B%-12345X"           // universal exit language
-#define ESC_HPGL2 "\x1B%0B"          // enter HP-GL/2 from PJL
-#define ESC_RESET "\x1B" "E"         // printer reset
+#define UEL "\x1B%-12345X"   // universal exit language
+#define ESC_HPGL2 "\x1B%0B"  // enter HP-GL/2 from PJL
+#define ESC_RESET                                                                                                      \
+    "\x1B"                                                                                                             \
+    "E"                              // printer reset
 #define MARKER_COLOR 0xFEFEFEu       // colour of the long-plot marker dot
 #define MARKER_WIDTH 8               // its width, 0.01 mm
 #define PAGE_LENGTH_LONGPLOT 160000  // paper extent written for long plots, 0.1 mm
 #define SOURCE_NONE_FEED SOURCE_PLOTTER
-#define OP_PAGE_LAYOUT 0x0B          // binary page layout
-#define OP_COPIES 0x0C               // binary copy count
-#define OP_MOVE_ORIGIN 0x40          // binary move to (0, 0)
-#define PL_BINARY_SIZE_BYTES 3       // bytes of the binary page width and length
-#define SOLVANE_DRYTIME_AT 22        // binary print-mode bytes that carry DryTime
-#define DIRECTION_UNSET 0x7FFFFFFF   // text caches after a later page header: nothing known
-#define PLOT_NAME_MAX 7              // characters of a plot-mode name
+#define OP_PAGE_LAYOUT 0x0B         // binary page layout
+#define OP_COPIES 0x0C              // binary copy count
+#define OP_MOVE_ORIGIN 0x40         // binary move to (0, 0)
+#define PL_BINARY_SIZE_BYTES 3      // bytes of the binary page width and length
+#define SOLVANE_DRYTIME_AT 22       // binary print-mode bytes that carry DryTime
+#define DIRECTION_UNSET 0x7FFFFFFF  // text caches after a later page header: nothing known
+#define PLOT_NAME_MAX 7             // characters of a plot-mode name
 
 // A text chosen by a setting value, with the text for every other value last.
 struct VALUETEXT {
@@ -48,23 +50,31 @@ static const char* TextOf(const VALUETEXT* table, LONG value)
     return table->text;
 }
 
-static const VALUETEXT PlotMode7[] = {{0, "@PJL SET PLOT MODE=DRAFT\n"},    {2, "@PJL SET PLOT MODE=ENHANCED\n"},
-                                      {3, "@PJL SET PLOT MODE=HI-RESOLUTION\n"}, {4, nullptr},
+static const VALUETEXT PlotMode7[] = {{0, "@PJL SET PLOT MODE=DRAFT\n"},
+                                      {2, "@PJL SET PLOT MODE=ENHANCED\n"},
+                                      {3, "@PJL SET PLOT MODE=HI-RESOLUTION\n"},
+                                      {4, nullptr},
                                       {VT_OTHERWISE, "@PJL SET PLOT MODE=NORMAL\n"}};
-static const VALUETEXT PlotMode10[] = {{0, "@PJL SET PLOT MODE=DRAFT\n"}, {2, "@PJL SET PLOT MODE=ENHANCED\n"},
-                                       {3, "@PJL SET PLOT MODE=HIRESO\n"}, {4, nullptr},
+static const VALUETEXT PlotMode10[] = {{0, "@PJL SET PLOT MODE=DRAFT\n"},
+                                       {2, "@PJL SET PLOT MODE=ENHANCED\n"},
+                                       {3, "@PJL SET PLOT MODE=HIRESO\n"},
+                                       {4, nullptr},
                                        {VT_OTHERWISE, "@PJL SET PLOT MODE=NORMAL\n"}};
-static const VALUETEXT PlotMode19[] = {{0, "@PJL SET PLOT MODE = DRAFT"}, {2, "@PJL SET PLOT MODE = ENHANCED"},
-                                       {3, "@PJL SET PLOT MODE = HIRESO"}, {4, nullptr},
+static const VALUETEXT PlotMode19[] = {{0, "@PJL SET PLOT MODE = DRAFT"},
+                                       {2, "@PJL SET PLOT MODE = ENHANCED"},
+                                       {3, "@PJL SET PLOT MODE = HIRESO"},
+                                       {4, nullptr},
                                        {VT_OTHERWISE, "@PJL SET PLOT MODE = NORMAL"}};
-static const VALUETEXT MediaType10[] = {{1, "@PJL SET MEDIA TYPE=COATED\n"}, {2, "@PJL SET MEDIA TYPE=TRACING\n"},
-                                        {3, "@PJL SET MEDIA TYPE=FILM\n"}, {VT_OTHERWISE, "@PJL SET MEDIA TYPE=PLAIN\n"}};
-static const VALUETEXT DryingTime10[] = {
-    {1, "AUTO"},   {2, "30SEC"},  {3, "1MIN"},  {4, "2MIN"},  {5, "5MIN"},          {6, "10MIN"},
-    {7, "20MIN"},  {8, "30MIN"},  {9, "40MIN"}, {10, "50MIN"}, {11, "60MIN"}, {VT_OTHERWISE, "OFF"}};
-static const VALUETEXT DryingTime19[] = {
-    {2, "30SEC"}, {3, "1MIN"},  {4, "2MIN"},  {5, "5MIN"},   {6, "10MIN"},
-    {7, "20MIN"}, {8, "30MIN"}, {9, "40MIN"}, {10, "50MIN"}, {11, "60MIN"}, {VT_OTHERWISE, "OFF"}};
+static const VALUETEXT MediaType10[] = {{1, "@PJL SET MEDIA TYPE=COATED\n"},
+                                        {2, "@PJL SET MEDIA TYPE=TRACING\n"},
+                                        {3, "@PJL SET MEDIA TYPE=FILM\n"},
+                                        {VT_OTHERWISE, "@PJL SET MEDIA TYPE=PLAIN\n"}};
+static const VALUETEXT DryingTime10[] = {{1, "AUTO"},  {2, "30SEC"},  {3, "1MIN"},   {4, "2MIN"},
+                                         {5, "5MIN"},  {6, "10MIN"},  {7, "20MIN"},  {8, "30MIN"},
+                                         {9, "40MIN"}, {10, "50MIN"}, {11, "60MIN"}, {VT_OTHERWISE, "OFF"}};
+static const VALUETEXT DryingTime19[] = {{2, "30SEC"},  {3, "1MIN"},   {4, "2MIN"},          {5, "5MIN"},
+                                         {6, "10MIN"},  {7, "20MIN"},  {8, "30MIN"},         {9, "40MIN"},
+                                         {10, "50MIN"}, {11, "60MIN"}, {VT_OTHERWISE, "OFF"}};
 static const VALUETEXT FeedMode19[] = {{1, "@PJL SET FEED MODE = CUTTER_GUIDE\n"},
                                        {2, "@PJL SET FEED MODE = CUT\n"},
                                        {VT_OTHERWISE, "@PJL SET FEED MODE = OFF\n"}};
@@ -73,11 +83,12 @@ static const VALUETEXT Quality20[] = {{0, "qm,5698,25,1;"}, {1, "qm,5698,25,2;"}
 static const VALUETEXT QualityQm[] = {{0, "qm,5698,25,1;"}, {1, "qm,5698,25,2;"}, {2, "qm,5698,25,3;"},
                                       {3, "qm,5698,25,4;"}, {5, "qm,5698,25,0;"}, {VT_OTHERWISE, nullptr}};
 static const VALUETEXT MethodQm[] = {{1, "qm,5698,5,2;"}, {2, "qm,5698,5,1;"}, {VT_OTHERWISE, "qm,5698,5,0;"}};
-static const VALUETEXT SourceQm[] = {{SOURCE_TAKEUP, "qm,5698,21,2;"}, {SOURCE_CUT, "qm,5698,21,0;"},
-                                     {VT_OTHERWISE, "qm,5698,21,1;"}};
-static const VALUETEXT CutType21[] = {{1, "SET CUT TYPE=ON"}, {2, "SET CUT TYPE=MD1"}, {VT_OTHERWISE, "SET CUT TYPE=OFF"}};
-static const VALUETEXT PaperSourceNP[] = {{SOURCE_AUTO, "NP3,2,\x03"}, {SOURCE_AROLL, "NP3,0,\x03"},
-                                          {SOURCE_BROLL, "NP3,1,\x03"}, {VT_OTHERWISE, nullptr}};
+static const VALUETEXT SourceQm[] = {
+    {SOURCE_TAKEUP, "qm,5698,21,2;"}, {SOURCE_CUT, "qm,5698,21,0;"}, {VT_OTHERWISE, "qm,5698,21,1;"}};
+static const VALUETEXT CutType21[] = {
+    {1, "SET CUT TYPE=ON"}, {2, "SET CUT TYPE=MD1"}, {VT_OTHERWISE, "SET CUT TYPE=OFF"}};
+static const VALUETEXT PaperSourceNP[] = {
+    {SOURCE_AUTO, "NP3,2,\x03"}, {SOURCE_AROLL, "NP3,0,\x03"}, {SOURCE_BROLL, "NP3,1,\x03"}, {VT_OTHERWISE, nullptr}};
 
 static inline void Put(PDEV* pdev, const char* psz)
 {
@@ -124,16 +135,15 @@ static void ResetGraphicState(PDEV* pdev)
 static void PutPercentP(PDEV* pdev, const char* text)
 {
     static const BYTE abBinary[2] = {0x12, 0x01};
-    if (CommandForm(pdev) == CMDFORM_BINARY) pswrite(pdev, abBinary, 2);
-    else psputs(pdev, "%P");
+    if (CommandForm(pdev) == CMDFORM_BINARY)
+        pswrite(pdev, abBinary, 2);
+    else
+        psputs(pdev, "%P");
     psputs(pdev, text);
     ps_term(pdev, FALSE);
 }
 
-void ps_papersource(PDEV* pdev, LONG source)
-{
-    Put(pdev, TextOf(PaperSourceNP, source));
-}
+void ps_papersource(PDEV* pdev, LONG source) { Put(pdev, TextOf(PaperSourceNP, source)); }
 
 // The print setting file's block of the job, copied with DryTime patched into its binary part.
 void OutputSolvaneData(PDEV* pdev)
@@ -205,9 +215,12 @@ static void PutFamily19Block(PDEV* pdev)
     BOOL rasterPass = (pdev->flState & FS_RASTERPASS) != 0;
     LONG om = px->OutputMode;
     Put(pdev, UEL);
-    if (om == 1) Put(pdev, "@PJL SET PandC MODE = PRINT\n");
-    else if (om == 2) Put(pdev, "@PJL SET PandC MODE = CUT\n");
-    else Put(pdev, vectorPass ? "@PJL SET PandC MODE = CUT\n" : "@PJL SET PandC MODE = P&C_START\n");
+    if (om == 1)
+        Put(pdev, "@PJL SET PandC MODE = PRINT\n");
+    else if (om == 2)
+        Put(pdev, "@PJL SET PandC MODE = CUT\n");
+    else
+        Put(pdev, vectorPass ? "@PJL SET PandC MODE = CUT\n" : "@PJL SET PandC MODE = P&C_START\n");
 
     if (om == 1 || (om == 0 && rasterPass)) {
         const char* mode = TextOf(PlotMode19, px->PrintQuality);
@@ -226,12 +239,14 @@ static void PutFamily19Block(PDEV* pdev)
         if (OnRoll(px)) {
             if (om == 1 && longPlot) Put(pdev, "@PJL SET PAGE LENGTH = 30000\n");
             if (om == 1) {
-                Put(pdev, (px->SaveMedia == 0 && !longPlot) ? "@PJL SET SAVE MEDIA = OFF\n" : "@PJL SET SAVE MEDIA = ON\n");
+                Put(pdev,
+                    (px->SaveMedia == 0 && !longPlot) ? "@PJL SET SAVE MEDIA = OFF\n" : "@PJL SET SAVE MEDIA = ON\n");
             }
         }
         if (om == 1) {
             if (longPlot)
-                Put(pdev, MarginWide(px) ? "@PJL SET EXPAND_SPACE = EXPAND_NO_SPACE\n" : "@PJL SET EXPAND_SPACE = NORMAL_NO_SPACE\n");
+                Put(pdev, MarginWide(px) ? "@PJL SET EXPAND_SPACE = EXPAND_NO_SPACE\n"
+                                         : "@PJL SET EXPAND_SPACE = NORMAL_NO_SPACE\n");
             else
                 Put(pdev, MarginWide(px) ? "@PJL SET EXPAND_SPACE = EXPAND\n" : "@PJL SET EXPAND_SPACE = NORMAL\n");
         } else {
@@ -241,8 +256,10 @@ static void PutFamily19Block(PDEV* pdev)
             Put(pdev, "@PJL SET DRYING TIME = ");
             Put(pdev, TextOf(DryingTime19, px->DryingTime));
             Put(pdev, "\n");
-            if (longPlot) Put(pdev, "@PJL SET FEED MODE = OFF\n");
-            else if (om == 1) Put(pdev, TextOf(FeedMode19, px->CutterMode));
+            if (longPlot)
+                Put(pdev, "@PJL SET FEED MODE = OFF\n");
+            else if (om == 1)
+                Put(pdev, TextOf(FeedMode19, px->CutterMode));
         }
         if (om == 1 && !longPlot && px->RegistrationMark) {
             Put(pdev, "@PJL SET REGISTRATION MARK = ");
@@ -251,7 +268,8 @@ static void PutFamily19Block(PDEV* pdev)
         }
     }
     if (om == 2 || (om == 0 && vectorPass)) {
-        if (om == 2) Put(pdev, longPlot ? "@PJL SET EXPAND_SPACE = NORMAL_NO_SPACE\n" : "@PJL SET EXPAND_SPACE = NORMAL\n");
+        if (om == 2)
+            Put(pdev, longPlot ? "@PJL SET EXPAND_SPACE = NORMAL_NO_SPACE\n" : "@PJL SET EXPAND_SPACE = NORMAL\n");
         psprintf(pdev, "@PJL SET CUT USER = %d\n", (int)px->CutUser);
         psprintf(pdev, "@PJL SET DOTTED LINE = %d\n", (int)px->DottedLine);
     }
@@ -273,8 +291,10 @@ static void PutFamily20Block(PDEV* pdev)
         Put(pdev, ESC_RESET);
         Put(pdev, ESC_HPGL2);
     }
-    if (printPart) Put(pdev, "qm,5698,2000,2;");
-    else if (cutPart) Put(pdev, "qm,5698,2000,1;");
+    if (printPart)
+        Put(pdev, "qm,5698,2000,2;");
+    else if (cutPart)
+        Put(pdev, "qm,5698,2000,1;");
     Put(pdev, MarginWide(px) ? "qm,5698,13,1;" : "qm,5698,13,0;");
     if (cutPart) {
         psprintf(pdev, "qm,5698,2001,%d;", (int)px->CutUser);
@@ -312,12 +332,16 @@ static void PutFamily10Block(PDEV* pdev)
     const DRIVEREXTRA* px = &pdev->dm.dmExtra;
     BOOL mono = px->PrintMethod != 0;
     Put(pdev, UEL);
-    Put(pdev, px->PaperSource == SOURCE_CUT ? "@PJL ENTER PATH CHANGE=CUTPAPER\n" : "@PJL ENTER PATH CHANGE=ROLLPAPER\n");
+    Put(pdev,
+        px->PaperSource == SOURCE_CUT ? "@PJL ENTER PATH CHANGE=CUTPAPER\n" : "@PJL ENTER PATH CHANGE=ROLLPAPER\n");
     Put(pdev, "PG;");
     if (OnRoll(px)) {
-        if (px->OptionFlags & OF_CutLine) Put(pdev, "@PJL SET CUT TYPE=CUTLINE\n");
-        else if (px->OptionFlags & OF_PaperCut) Put(pdev, "@PJL SET CUT TYPE=AUTOCUT\n");
-        else Put(pdev, "@PJL SET CUT TYPE=NOCUT\n");
+        if (px->OptionFlags & OF_CutLine)
+            Put(pdev, "@PJL SET CUT TYPE=CUTLINE\n");
+        else if (px->OptionFlags & OF_PaperCut)
+            Put(pdev, "@PJL SET CUT TYPE=AUTOCUT\n");
+        else
+            Put(pdev, "@PJL SET CUT TYPE=NOCUT\n");
         Put(pdev, "PG;");
     }
     if (!(px->OptionFlags & OF_Raster) && mono) {
@@ -444,8 +468,10 @@ static void PutCommonSetup(PDEV* pdev)
     }
     BOOL across = landscape ? (rot == 90 || rot == 270) : (rot == 0 || rot == 180);
     if (!(pjlFamily && longPlot)) {
-        if (across) psprintf(pdev, "PS%d,%d;", (int)B, (int)A);
-        else psprintf(pdev, "PS%d,%d;", (int)A, (int)B);
+        if (across)
+            psprintf(pdev, "PS%d,%d;", (int)B, (int)A);
+        else
+            psprintf(pdev, "PS%d,%d;", (int)A, (int)B);
     }
     if (IsPrintCut(family) && (pdev->flState & FS_RASTERPASS)) return;
     if (family == 20 && (px->OptionFlags & OF_Raster) && longPlot) return;
@@ -454,8 +480,10 @@ static void PutCommonSetup(PDEV* pdev)
     if (longAxis) {
         angle = landscape ? 0 : 270;
     } else {
-        if (across) angle = h10 < w10 ? 180 : 90;
-        else angle = w10 < h10 ? 90 : 0;
+        if (across)
+            angle = h10 < w10 ? 180 : 90;
+        else
+            angle = w10 < h10 ? 90 : 0;
         if (rot == 180 || (rot == 90 && !landscape) || (rot == 270 && landscape)) {
             angle += 180;
             if (angle >= 360) angle -= 360;
@@ -503,8 +531,10 @@ static void Hpgl2PageLayout(PDEV* pdev)
                 return;
             }
             LONG O = pdev->cgs.lPlotOffset, step = pdev->cgs.lPlotStep, ext = pdev->cgs.lPlotExtent;
-            if (Landscape(pdev)) psprintf(pdev, "IP%d,%d,%d,%d;", (int)O, 0, (int)(O + step), (int)ext);
-            else psprintf(pdev, "IP%d,%d,%d,%d;", (int)ext, (int)(O + step), 0, (int)O);
+            if (Landscape(pdev))
+                psprintf(pdev, "IP%d,%d,%d,%d;", (int)O, 0, (int)(O + step), (int)ext);
+            else
+                psprintf(pdev, "IP%d,%d,%d,%d;", (int)ext, (int)(O + step), 0, (int)O);
             pdev->cgs.lPlotOffset += step;
             psprintf(pdev, "SC0,%d,0,%d;", (int)PrintableWidthDots(pdev), (int)pdev->cgs.lDevHeight);
             ForgetWindow(pdev);
@@ -531,14 +561,16 @@ static void Hpgl2PageLayout(PDEV* pdev)
         Put(pdev, "BP4,1IN");
         break;
     case 10:
-    case 16: PutFamily10Block(pdev); break;
+    case 16:
+        PutFamily10Block(pdev);
+        break;
     case 15:
         Put(pdev, UEL);
         Put(pdev, "@PJL JOB\n");
         Put(pdev, MarginWide(px) ? "@PJL SET MARGINS=SMALLER\n" : "@PJL SET MARGINS=NORMAL\n");
         Put(pdev, "@PJL SET RENDERMODE=COLOR\n");
         Put(pdev, ((px->OptionFlags & OF_Feed) && !longPlot) ? "@PJL SET PRINTAREA=FULLSIZE\n"
-                                                              : "@PJL SET PRINTAREA=INKEDAREA\n");
+                                                             : "@PJL SET PRINTAREA=INKEDAREA\n");
         if (px->PrintQuality != 0) {
             OutputSolvaneData(pdev);
             Put(pdev, UEL);
@@ -552,13 +584,21 @@ static void Hpgl2PageLayout(PDEV* pdev)
             return;
         }
         break;
-    case 19: PutFamily19Block(pdev); break;
-    case 20: PutFamily20Block(pdev); break;
+    case 19:
+        PutFamily19Block(pdev);
+        break;
+    case 20:
+        PutFamily20Block(pdev);
+        break;
     case 2:
     case 3:
     case 21:
-    case 22: PutPenlessHpgl2Block(pdev); break;
-    default: PutQmBlock(pdev); break;
+    case 22:
+        PutPenlessHpgl2Block(pdev);
+        break;
+    default:
+        PutQmBlock(pdev);
+        break;
     }
     if (raster && longPlot) {
         if (family == 7 || family == 10 || family == 16 || family == 19) {
@@ -632,8 +672,10 @@ static void NativePageLayout(PDEV* pdev)
 
 void ps_pagelayout(PDEV* pdev)
 {
-    if (CommandForm(pdev) == CMDFORM_HPGL2) Hpgl2PageLayout(pdev);
-    else NativePageLayout(pdev);
+    if (CommandForm(pdev) == CMDFORM_HPGL2)
+        Hpgl2PageLayout(pdev);
+    else
+        NativePageLayout(pdev);
 }
 
 // Long-plot continuation of a native page: "^offset,0," and the next offset.
@@ -672,7 +714,8 @@ static void PenlessNativeHeader(PDEV* pdev)
     int64_t S = pdev->RasterScale, res = ResolutionOf(pdev), R = RasterDpiOf(pdev);
     BOOL vr = (fl & OF_VectorRaster) != 0, rv = (fl & OF_RasterVector) != 0;
     if (form == CMDFORM_TEXT && !(fl & OF_Raster)) {
-        if (vr) psprintf(pdev, "&%d,%d,%d,", (int)(S * 254), (int)(S * 254), (int)(R * 100));
+        if (vr)
+            psprintf(pdev, "&%d,%d,%d,", (int)(S * 254), (int)(S * 254), (int)(R * 100));
         else {
             LONG P = (LONG)(S * 25400 / res);
             psprintf(pdev, "&%d,%d,%d,", (int)P, (int)P, 10000);
@@ -694,8 +737,12 @@ static void PenlessNativeHeader(PDEV* pdev)
                 X = W * mul / div;
                 Y = H * mul / div;
                 break;
-            case 270: Y = mul * W / div; break;
-            default: pcgs->lPlotStep = pcgs->lPlotOffset = (LONG)(mul * W / div); break;
+            case 270:
+                Y = mul * W / div;
+                break;
+            default:
+                pcgs->lPlotStep = pcgs->lPlotOffset = (LONG)(mul * W / div);
+                break;
             }
             if (vr || rv) {
                 X = X * 254 / R;
@@ -750,8 +797,12 @@ static void PlotterNativeHeader(PDEV* pdev)
             v[0] = (LONG)(W * S / 100);
             v[1] = (LONG)(H * S / 100);
             break;
-        case 270: v[1] = (LONG)(W * S / 100); break;
-        default: pcgs->lPlotStep = pcgs->lPlotOffset = (LONG)(W * S / 100); break;
+        case 270:
+            v[1] = (LONG)(W * S / 100);
+            break;
+        default:
+            pcgs->lPlotStep = pcgs->lPlotOffset = (LONG)(W * S / 100);
+            break;
         }
         if (px->DeviceFamily == 5) ScalingCoord(pdev, v, 2);
         psprintf(pdev, "^%d,%d,", (int)v[0], (int)v[1]);

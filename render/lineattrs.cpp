@@ -9,10 +9,10 @@
 #include "render/pdev.h"
 #include "render/pdevheap.h"
 
-#define OP_LINETYPE 0x05        // binary line type
-#define OP_LINEPITCH 0x06       // binary pattern length
-#define NATIVE_WIDTH 10         // default width of the native forms, 0.01 mm
-#define AUTO_BASE_WIDTH 1000    // auto pattern length: width term offset (0.01 mm x 100)
+#define OP_LINETYPE 0x05      // binary line type
+#define OP_LINEPITCH 0x06     // binary pattern length
+#define NATIVE_WIDTH 10       // default width of the native forms, 0.01 mm
+#define AUTO_BASE_WIDTH 1000  // auto pattern length: width term offset (0.01 mm x 100)
 #define AUTO_BASE_LENGTH 4000
 #define AUTO_ROUND 999.9f
 
@@ -27,15 +27,21 @@ LONG lDefaultLineWidth(const PDEV* pdev)
     if (CommandForm(pdev) != CMDFORM_HPGL2) return NATIVE_WIDTH;
     switch (Family(pdev)) {
     case 7:
-    case 10: return 7;
-    case 16: return 3;
-    case 15: return 4;
+    case 10:
+        return 7;
+    case 16:
+        return 3;
+    case 15:
+        return 4;
     case 2:
     case 3:
     case 21:
-    case 22: return 6;
-    case 19: return 2;
-    default: return 8;
+    case 22:
+        return 6;
+    case 19:
+        return 2;
+    default:
+        return 8;
     }
 }
 
@@ -44,14 +50,18 @@ LONG LineStyleClass(const LINEATTRS* pla)
     if (!pla || !pla->pstyle) return LINE_CLASS_SOLID;
     switch (pla->cstyle) {
     case 2: {
-        BOOL bShortFirst = (pla->fl & LA_GEOMETRIC) ? pla->pstyle[0].e < pla->pstyle[1].e
-                                                    : pla->pstyle[0].l < pla->pstyle[1].l;
+        BOOL bShortFirst =
+            (pla->fl & LA_GEOMETRIC) ? pla->pstyle[0].e < pla->pstyle[1].e : pla->pstyle[0].l < pla->pstyle[1].l;
         return bShortFirst ? 1 : 0;
     }
-    case 4: return 2;
-    case 6: return 3;
-    case 8: return 0;
-    default: return LINE_CLASS_SOLID;
+    case 4:
+        return 2;
+    case 6:
+        return 3;
+    case 8:
+        return 0;
+    default:
+        return LINE_CLASS_SOLID;
     }
 }
 
@@ -60,9 +70,15 @@ static void PutSolidLineType(PDEV* pdev)
 {
     static const BYTE ab[2] = {OP_LINETYPE, 0x00};
     switch (CommandForm(pdev)) {
-    case CMDFORM_HPGL2: psputs(pdev, "LT;"); break;
-    case CMDFORM_BINARY: pswrite(pdev, ab, sizeof ab); break;
-    default: psputs(pdev, "L0,"); break;
+    case CMDFORM_HPGL2:
+        psputs(pdev, "LT;");
+        break;
+    case CMDFORM_BINARY:
+        pswrite(pdev, ab, sizeof ab);
+        break;
+    default:
+        psputs(pdev, "L0,");
+        break;
     }
 }
 
@@ -177,8 +193,10 @@ static void PutHpglLineType(PDEV* pdev, LONG cls)
         k = -k;
     }
     psprintf(pdev, "LT%d,", (int)type);
-    if (bAuto) psputfix001(pdev, 1, lAutoLength(pdev->cgs.lWidth, k));
-    else psputint(pdev, 1, k);
+    if (bAuto)
+        psputfix001(pdev, 1, lAutoLength(pdev->cgs.lWidth, k));
+    else
+        psputint(pdev, 1, k);
     psputs(pdev, ",1;");
 }
 
@@ -244,8 +262,10 @@ BOOL ps_setlineattrs(PDEV* pdev, const LINEATTRS* pla, XFORMOBJ* pxo, const POIN
     if (!bStyleChanged(pdev, pla, pptStart)) return TRUE;
 
     LONG cls = LineStyleClass(pla);
-    if (CommandForm(pdev) == CMDFORM_HPGL2) PutHpglLineType(pdev, cls);
-    else PutNativeLineType(pdev, cls);
+    if (CommandForm(pdev) == CMDFORM_HPGL2)
+        PutHpglLineType(pdev, cls);
+    else
+        PutNativeLineType(pdev, cls);
 
     FreeStyleCopy(pdev);
     PFLOAT_LONG pCopy = nullptr;

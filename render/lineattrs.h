@@ -7,8 +7,8 @@
 
 struct PDEV;
 
-#define LINE_CLASS_SOLID (-1)   // no line type: a solid line
-#define LINE_CLASSES 4          // configured line types (LineType / LineScale entries)
+#define LINE_CLASS_SOLID (-1)  // no line type: a solid line
+#define LINE_CLASSES 4         // configured line types (LineType / LineScale entries)
 
 // Turns the stroke's attributes into commands and lWidth; null attributes mean a solid line of the
 // default width. FALSE for a style that starts with a gap (nothing is to be drawn) or without memory.

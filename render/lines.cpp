@@ -74,10 +74,7 @@ void ps_moveto(PDEV* pdev, const POINTL* ppt)
     PutMoveDraw(pdev, ppt, FALSE);
 }
 
-void ps_lineto(PDEV* pdev, const POINTL* ppt)
-{
-    PutMoveDraw(pdev, ppt, TRUE);
-}
+void ps_lineto(PDEV* pdev, const POINTL* ppt) { PutMoveDraw(pdev, ppt, TRUE); }
 
 void ps_point(PDEV* pdev, const POINTL* ppt)
 {
@@ -91,8 +88,10 @@ void ps_point(PDEV* pdev, const POINTL* ppt)
         PutData(BinaryScale(pdev, v[1]), ab + WINDOW_POINT_BYTES, WINDOW_POINT_BYTES);
         pswrite(pdev, ab, sizeof ab);
     } else {
-        if (CommandForm(pdev) == CMDFORM_HPGL2) DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
-        else TextPoint(pdev, ppt, v);
+        if (CommandForm(pdev) == CMDFORM_HPGL2)
+            DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
+        else
+            TextPoint(pdev, ppt, v);
         char* pc = PutNumberList(pdev, line, v, 2);
         pswrite(pdev, line, (ULONG)(pc - line));
     }
@@ -123,8 +122,10 @@ void ps_closepath(PDEV* pdev, BOOL fill)
 {
     POINTL start = pdev->cgs.ptlStart;
     if (SamePoint(&pdev->cgs.ptlCur, &start)) return;
-    if (fill && !UsesSolidAreaForm(pdev)) ps_point(pdev, &start);
-    else ps_cliplineto(pdev, &start);
+    if (fill && !UsesSolidAreaForm(pdev))
+        ps_point(pdev, &start);
+    else
+        ps_cliplineto(pdev, &start);
 }
 
 // True when the cache holds the window (x1, y1, x2, y2).
@@ -211,9 +212,15 @@ void ps_clipwindow(PDEV* pdev, const RECTL* prect)
             t[0] = -win[3], t[1] = win[0], t[2] = -win[1], t[3] = win[2];
             if (IsPenless(family) && t[1] - 1 > 0) t[1] -= 1;
             break;
-        case 180: t[0] = -win[2], t[1] = -win[3], t[2] = -win[0], t[3] = -win[1]; break;
-        case 270: t[0] = win[1], t[1] = -win[2], t[2] = win[3], t[3] = -win[0]; break;
-        default: t[0] = win[0], t[1] = win[1], t[2] = win[2], t[3] = win[3]; break;
+        case 180:
+            t[0] = -win[2], t[1] = -win[3], t[2] = -win[0], t[3] = -win[1];
+            break;
+        case 270:
+            t[0] = win[1], t[1] = -win[2], t[2] = win[3], t[3] = -win[0];
+            break;
+        default:
+            t[0] = win[0], t[1] = win[1], t[2] = win[2], t[3] = win[3];
+            break;
         }
         for (int i = 0; i < 4; i++) win[i] = t[i];
     }
@@ -265,7 +272,8 @@ void ps_clip(PDEV* pdev, const RECTL* prect)
         if (form == CMDFORM_TEXT && Family(pdev) == 5) ScalingCoord(pdev, x, 4);
         FramePoints(-1, -1, W + 1, H + 1, outer);
         // Window frame: (x1-1, y2+1), (x2+1, y2+1), (x2+1, y1-1), (x1-1, y1-1), back to the start.
-        LONG v[10] = {x[0] - 1, x[3] + 1, x[2] + 1, x[3] + 1, x[2] + 1, x[1] - 1, x[0] - 1, x[1] - 1, x[0] - 1, x[3] + 1};
+        LONG v[10] = {x[0] - 1, x[3] + 1, x[2] + 1, x[3] + 1, x[2] + 1,
+                      x[1] - 1, x[0] - 1, x[1] - 1, x[0] - 1, x[3] + 1};
         for (int i = 0; i < 10; i++) inner[i] = v[i];
         if (form == CMDFORM_BINARY) {
             static const BYTE bOpen = OP_CLIP_REGION, bEnd = BIN_TERM;

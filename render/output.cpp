@@ -86,10 +86,7 @@ LONG psprintf(PDEV* pdev, const char* format, ...)
     return pswrite(pdev, line, (ULONG)n) ? n : -1;
 }
 
-BOOL psputs(PDEV* pdev, const char* psz)
-{
-    return pswrite(pdev, psz, (ULONG)std::strlen(psz));
-}
+BOOL psputs(PDEV* pdev, const char* psz) { return pswrite(pdev, psz, (ULONG)std::strlen(psz)); }
 
 char* PutMagnitude(char* pc, uint64_t mag)
 {

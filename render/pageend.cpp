@@ -8,11 +8,11 @@
 #include "render/output.h"
 #include "render/pdev.h"
 
-#define UEL "\x1B%-12345X"          // universal exit language
-#define OP_FEED 0x0D                // binary feed / page end
-#define OP_COPIES 0x0C              // binary copy count
-#define FEED_CLASS_CUTLINE 3        // PaperFeedClass with the cut-line option
-#define CUTLINE_COSMETIC_WIDTH 10   // width a cosmetic stroke counts as
+#define UEL "\x1B%-12345X"         // universal exit language
+#define OP_FEED 0x0D               // binary feed / page end
+#define OP_COPIES 0x0C             // binary copy count
+#define FEED_CLASS_CUTLINE 3       // PaperFeedClass with the cut-line option
+#define CUTLINE_COSMETIC_WIDTH 10  // width a cosmetic stroke counts as
 
 // The feed length of a page in dots: FeedLength x resolution / 254 with FreeFeed, else 0.
 static LONG FeedLengthDots(const PDEV* pdev)
@@ -36,20 +36,29 @@ void ps_feed(PDEV* pdev, LONG length, BOOL cut)
         case 2:
         case 3:
         case 21:
-        case 22: psputs(pdev, "PUSP0AF;"); break;
-        case 6: psputs(pdev, "PG;"); break;
+        case 22:
+            psputs(pdev, "PUSP0AF;");
+            break;
+        case 6:
+            psputs(pdev, "PG;");
+            break;
         case 15:
             psputs(pdev, "PUSP0PG;" UEL "@PJL EOJ\n");
             break;
         case 19:
             psputs(pdev, "PUSP0PG;" UEL);
-            psputs(pdev, ((px->OutputMode == 1 || px->OutputMode == 2) && (px->PaperMargin == 1 || px->PaperMargin == 2))
-                             ? "@PJL SET EXPAND_SPACE = EXPAND\n"
-                             : "@PJL SET EXPAND_SPACE = NORMAL\n");
+            psputs(pdev,
+                   ((px->OutputMode == 1 || px->OutputMode == 2) && (px->PaperMargin == 1 || px->PaperMargin == 2))
+                       ? "@PJL SET EXPAND_SPACE = EXPAND\n"
+                       : "@PJL SET EXPAND_SPACE = NORMAL\n");
             psputs(pdev, "@PJL SET PandC MODE = P&C_END\n");
             break;
-        case 20: psputs(pdev, "PUSP0PG;qm,5698,2000,3;"); break;
-        default: psputs(pdev, "PUSP0PG;"); break;
+        case 20:
+            psputs(pdev, "PUSP0PG;qm,5698,2000,3;");
+            break;
+        default:
+            psputs(pdev, "PUSP0PG;");
+            break;
         }
         break;
     default: {
@@ -89,14 +98,17 @@ void ps_sendpage(PDEV* pdev)
         case 16:
         case 19:
         case 20:
-        case 6: ps_feed(pdev, 0, FALSE); break;
+        case 6:
+            ps_feed(pdev, 0, FALSE);
+            break;
         case 2:
         case 3:
         case 21:
         case 22:
             if ((fl & OF_Feed) && !(fl & OF_Layout)) ps_feed(pdev, 0, FALSE);
             break;
-        default: break;
+        default:
+            break;
         }
         return;
     }
@@ -112,8 +124,10 @@ void ps_sendpage(PDEV* pdev)
 static void PutPlotDataEnd(PDEV* pdev)
 {
     static const BYTE abBinary[2] = {0x12, 0x01};
-    if (CommandForm(pdev) == CMDFORM_BINARY) pswrite(pdev, abBinary, 2);
-    else psputs(pdev, "%P");
+    if (CommandForm(pdev) == CMDFORM_BINARY)
+        pswrite(pdev, abBinary, 2);
+    else
+        psputs(pdev, "%P");
     psputs(pdev, "SET PLOT DATA=END");
     ps_term(pdev, FALSE);
 }
@@ -168,8 +182,10 @@ void ps_enddoc(PDEV* pdev)
                 if (px->OutputSource != SOURCE_PLOTTER) ps_papersource(pdev, px->OutputSource);
             }
         }
-        if (family == 0 || family == 17) psputs(pdev, "J0,H,");
-        else if (family == 1) psputs(pdev, "M0,0,");
+        if (family == 0 || family == 17)
+            psputs(pdev, "J0,H,");
+        else if (family == 1)
+            psputs(pdev, "M0,0,");
     }
     if (family == 21 || family == 22) PutPlotDataEnd(pdev);
 }
@@ -196,11 +212,21 @@ BOOL CheckCutLine(PDEV* pdev, const ULONG* pcolor, const LINEATTRS* pla, XFORMOB
     }
     ULONG bit;
     switch (cstyle) {
-    case 2: bit = 2; break;
-    case 4: bit = 3; break;
-    case 6: bit = 4; break;
-    case 8: bit = 1; break;
-    default: bit = 0; break;
+    case 2:
+        bit = 2;
+        break;
+    case 4:
+        bit = 3;
+        break;
+    case 6:
+        bit = 4;
+        break;
+    case 8:
+        bit = 1;
+        break;
+    default:
+        bit = 0;
+        break;
     }
     if (!(px->CutLineType & (1u << bit))) return FALSE;
     if (w > (LONG)px->CutLineWidth * 10) return FALSE;

@@ -64,8 +64,10 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix)
         ps_sethatching(pdev, nullptr, nullptr, FALSE);
         psputs(pdev, "SP0;");
         bMergeControl(pdev, bkop, TRUE);
-        if (bComplex) FillRegionPath(pdev, pco, &area);
-        else ps_box(pdev, &area, TRUE);
+        if (bComplex)
+            FillRegionPath(pdev, pco, &area);
+        else
+            ps_box(pdev, &area, TRUE);
         bMergeControl(pdev, bkop, FALSE);  // merging off whether or not it went on
         psputs(pdev, "SP1;");
     }
@@ -74,8 +76,10 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix)
     SendFillPattern(pdev, &fb, PATTERN_ROWS, TRUE);
 
     bMergeControl(pdev, FillMergeRop(pdev, &fb, mix), TRUE);
-    if (bComplex) FillRegionPath(pdev, pco, &area);
-    else ps_box(pdev, &area, TRUE);
+    if (bComplex)
+        FillRegionPath(pdev, pco, &area);
+    else
+        ps_box(pdev, &area, TRUE);
     bMergeControl(pdev, ROP2_NOP_BACK, FALSE);
     ResetFillBackground(pdev, &fb);
     return TRUE;

@@ -23,18 +23,18 @@
 #include "render/pdev.h"
 #include "render/pens.h"
 
-#define MIX_NONE 0x0B0Bu            // no operation in front and back
-#define ROP2_NOP 11                 // background operation "no operation"
-#define ROP2_MASKPEN 9              // mask pen: the device merges instead of covering
-#define THIN_FILL_01 5              // thinning distance of fills, 0.1 mm
-#define THIN_STROKE_01 1            // thinning distance of strokes, 0.1 mm
-#define MM01_SQUARED 64516          // 254 squared
-#define CLIPLINE_BUFFER 544         // bytes handed to PATHOBJ_bEnumClipLines
-#define SUBPATH_GROW 64             // subpath boxes added at a time
+#define MIX_NONE 0x0B0Bu     // no operation in front and back
+#define ROP2_NOP 11          // background operation "no operation"
+#define ROP2_MASKPEN 9       // mask pen: the device merges instead of covering
+#define THIN_FILL_01 5       // thinning distance of fills, 0.1 mm
+#define THIN_STROKE_01 1     // thinning distance of strokes, 0.1 mm
+#define MM01_SQUARED 64516   // 254 squared
+#define CLIPLINE_BUFFER 544  // bytes handed to PATHOBJ_bEnumClipLines
+#define SUBPATH_GROW 64      // subpath boxes added at a time
 #define KV_TAG_PATHS KV_POOL_TAG('D', 'k', 'v', 'p')
-#define LINETYPE_FILL_HPGL2 10      // line-type state set by a fill
+#define LINETYPE_FILL_HPGL2 10  // line-type state set by a fill
 #define LINETYPE_FILL_NATIVE 1000
-#define PATTERN_FILL_SIZE 8         // pattern brushes filled with a device pattern are 8 x 8
+#define PATTERN_FILL_SIZE 8  // pattern brushes filled with a device pattern are 8 x 8
 
 LONG lMulDiv(LONG a, LONG b, LONG c)
 {
@@ -54,8 +54,10 @@ LONG lGetDevicePolygonLimit(PDEV* pdev) { return ModelPolygonLimit(pdev); }
 void vPathPlotPoint(PDEV* pdev, LONG x, LONG y, BOOL fill)
 {
     POINTL pt = {x, y};
-    if (fill && !UsesSolidAreaForm(pdev)) ps_point(pdev, &pt);
-    else ps_cliplineto(pdev, &pt);
+    if (fill && !UsesSolidAreaForm(pdev))
+        ps_point(pdev, &pt);
+    else
+        ps_cliplineto(pdev, &pt);
 }
 
 // The origin offset of the job in dots: OffsetPoint x resolution / 254 when in use.
@@ -163,20 +165,20 @@ BOOL DrvClipLinesPath(PDEV* pdev, SURFOBJ* pso, CLIPOBJ* pco, PATHOBJ* ppo, LINE
 
 // Per-subpath bounds for the thin-strip test of the print-and-cut families.
 struct SUBPATHBOX {
-    RECTL rcl;        // bounds of the subpath's points, dots (inclusive)
-    POINTL ptFirst;   // its first point
-    ULONG cFurther;   // points after the first
-    BOOL bBeziers;    // the subpath has Bezier records
+    RECTL rcl;       // bounds of the subpath's points, dots (inclusive)
+    POINTL ptFirst;  // its first point
+    ULONG cFurther;  // points after the first
+    BOOL bBeziers;   // the subpath has Bezier records
 };
 
 // Working state of one walk.
 struct PATHWALK {
     PDEV* pdev;
-    LONG dx, dy;         // origin offset
-    LONG d;              // thinning distance in dots
-    int64_t d2;          // its square
+    LONG dx, dy;  // origin offset
+    LONG d;       // thinning distance in dots
+    int64_t d2;   // its square
     BOOL bFill;
-    BOOL bPoints;        // fill points go out as bare area points
+    BOOL bPoints;  // fill points go out as bare area points
     BOOL bWinding;
     BOOL bPrintCut;
     SUBPATHBOX* pBoxes;
@@ -192,8 +194,10 @@ static inline void ConvertPoint(const PATHWALK* pw, const POINTFIX* pfx, POINTL*
 // One further point of the walk: a bare area point or a clipped draw.
 static inline void PlotPoint(const PATHWALK* pw, const POINTL* ppt)
 {
-    if (pw->bPoints) ps_point(pw->pdev, ppt);
-    else ps_cliplineto(pw->pdev, ppt);
+    if (pw->bPoints)
+        ps_point(pw->pdev, ppt);
+    else
+        ps_cliplineto(pw->pdev, ppt);
 }
 
 // Counts the points of the path and, for the print-and-cut families, collects each subpath's bounds.
@@ -299,8 +303,10 @@ static BOOL bSameOrientation(PATHWALK* pw, PATHOBJ* ppo, BOOL* pbError)
             if ((pd.flags & PD_CLOSEFIGURE) && (prev.x != first.x || prev.y != first.y))
                 area += ((int64_t)first.x - prev.x) * ((int64_t)first.y + prev.y);
             LONG sign = area > 0 ? 1 : area < 0 ? -1 : 0;
-            if (sign0 == 2) sign0 = sign;
-            else if (sign != sign0) same = FALSE;
+            if (sign0 == 2)
+                sign0 = sign;
+            else if (sign != sign0)
+                same = FALSE;
         }
     } while (more);
     return same;
@@ -356,8 +362,10 @@ static BOOL bWalkPath(PATHWALK* pw, PATHOBJ* ppo)
                 bDone = TRUE;
             } else {
                 pcgs->ptlStart = pt;
-                if (pd.flags & PD_BEZIERS) ps_moveto(pdev, &pt);
-                else ps_clipmoveto(pdev, &pt);
+                if (pd.flags & PD_BEZIERS)
+                    ps_moveto(pdev, &pt);
+                else
+                    ps_clipmoveto(pdev, &pt);
             }
             last = cur = pt;
             p++;
@@ -518,8 +526,10 @@ static BOOL bStrokeColor(BRUSHOBJ* pbo, ULONG* pcolor)
     const DEVBRUSH* prb = (const DEVBRUSH*)BRUSHOBJ_pvGetRbrush(pbo);
     if (!prb) return FALSE;
     const ULONG* pul = (const ULONG*)((const BYTE*)prb + prb->offColors);
-    if (prb->iHatch >= BRUSH_PATTERN_HATCH) *pcolor = prb->cColors > 0 ? pul[0] & 0x00FFFFFF : COLOR_BLACK;
-    else *pcolor = prb->cColors > 1 ? pul[1] & 0x00FFFFFF : COLOR_WHITE;
+    if (prb->iHatch >= BRUSH_PATTERN_HATCH)
+        *pcolor = prb->cColors > 0 ? pul[0] & 0x00FFFFFF : COLOR_BLACK;
+    else
+        *pcolor = prb->cColors > 1 ? pul[1] & 0x00FFFFFF : COLOR_WHITE;
     return TRUE;
 }
 
@@ -540,8 +550,10 @@ static BOOL bStrokeOutline(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco,
     if (!ps_setnewpen(pdev)) return TRUE;
     BOOL bSent = bWindowSent ? FALSE : bDoClipObj(pdev, pco, nullptr, &bounds);
     BOOL ok;
-    if (pco && pco->iDComplexity == DC_COMPLEX) ok = DrvClipLinesPath(pdev, pso, pco, ppo, pla);
-    else ok = DrvCommonPath(pdev, ppo, &bounds, FALSE, FALSE);
+    if (pco && pco->iDComplexity == DC_COMPLEX)
+        ok = DrvClipLinesPath(pdev, pso, pco, ppo, pla);
+    else
+        ok = DrvCommonPath(pdev, ppo, &bounds, FALSE, FALSE);
     if (bSent) ps_clip(pdev, nullptr);
     return ok;
 }
@@ -576,8 +588,8 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
 
 // The fill part shared by DrvFillPath and DrvStrokeAndFillPath. With bKeepWindow a plot window
 // stays set for the outline (*pbWindow tells); FALSE only when the walk failed.
-static BOOL bFillArea(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, MIX mix, FLONG flOptions,
-                      BOOL bKeepWindow, FILLBRUSH* pfb, BOOL* pbWindow)
+static BOOL bFillArea(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, MIX mix, FLONG flOptions, BOOL bKeepWindow,
+                      FILLBRUSH* pfb, BOOL* pbWindow)
 {
     *pbWindow = FALSE;
     pdev->cgs.flDraw &= ~CGS_FLDRAW_PATTERN;
@@ -624,8 +636,10 @@ static BOOL bFillArea(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, MIX
     if (merged) bMergeControl(pdev, 0, FALSE);
     if (!ok) EngSetLastError(ERROR_INVALID_PARAMETER);
     // The window goes back to the whole page on failure too, so later drawing is not confined.
-    if (bSent && (!ok || !bKeepWindow)) ps_clip(pdev, nullptr);
-    else *pbWindow = bSent;
+    if (bSent && (!ok || !bKeepWindow))
+        ps_clip(pdev, nullptr);
+    else
+        *pbWindow = bSent;
     if (ok && !bKeepWindow) ResetFillBackground(pdev, pfb);
     return ok;
 }

@@ -36,9 +36,9 @@
 #define FS_RASTERSTARTED 0x00080000u  // raster data of the page started
 #define FS_CUTLINEMET 0x00100000u     // cut line met in the print pass
 
-#define RASTER_PLANES 4       // K, C, M, Y
-#define HATCH_BUILTIN 6       // built-in hatch slots 0-5
-#define HATCH_USER_MAX 32     // user hatch records
+#define RASTER_PLANES 4    // K, C, M, Y
+#define HATCH_BUILTIN 6    // built-in hatch slots 0-5
+#define HATCH_USER_MAX 32  // user hatch records
 #define HATCH_SLOTS (HATCH_BUILTIN + HATCH_USER_MAX)
 #define HATCH_PATTERN_BYTES 32
 #define PLOTMODE_NAME_SIZE 8
@@ -47,65 +47,65 @@ struct PDEVHEAP;  // the device's private heap (render/pdevheap.h)
 
 // One hatch slot: a built-in pattern or a user record of the hatching file.
 struct HATCHSLOT {
-    SHORT sStyle;        // hatch style 0-5, 6 = matches no brush
-    BYTE bAnyColor;      // applies to a brush of any colour
-    BYTE bKeepColor;     // the brush keeps its colour
-    ULONG ulColor;       // colour the brush must have, 0x00RRGGBB
-    ULONG ulNewColor;    // replacement colour, 0x00RRGGBB
+    SHORT sStyle;                         // hatch style 0-5, 6 = matches no brush
+    BYTE bAnyColor;                       // applies to a brush of any colour
+    BYTE bKeepColor;                      // the brush keeps its colour
+    ULONG ulColor;                        // colour the brush must have, 0x00RRGGBB
+    ULONG ulNewColor;                     // replacement colour, 0x00RRGGBB
     BYTE abPattern[HATCH_PATTERN_BYTES];  // 16 rows of 2 bytes, MSB leftmost
 };
 
 struct PDEV {
     DWORD dwSignature;
-    DRIVERDEVMODE dm;                 // the job's settings after the merge
+    DRIVERDEVMODE dm;  // the job's settings after the merge
     PrinterProperties* pPrinterProperties;
-    HANDLE hDriverModule;             // own file, loaded for the record's life
+    HANDLE hDriverModule;  // own file, loaded for the record's life
     PDEVHEAP* pHeap;
     HANDLE hPrinter;
-    WCHAR* pwszDocName;               // heap copy of the document name, or null
-    LONG lResolution;                 // dmPrintQuality after the merge
+    WCHAR* pwszDocName;  // heap copy of the document name, or null
+    LONG lResolution;    // dmPrintQuality after the merge
     LONG lCopies;
     HDEV hdev;
     HSURF hsurf;
     HPALETTE hpal;
-    PPDDATA* pPpd;                    // the model object
+    PPDDATA* pPpd;  // the model object
     CGS cgs;
-    ULONG flState;                    // FS_* bits
-    RECTL rclPrintable;               // 0.1 mm, paper-corner origin, y up (bottom >= top)
-    SIZEL sizlPaper;                  // paper width and length, 0.1 mm
+    ULONG flState;       // FS_* bits
+    RECTL rclPrintable;  // 0.1 mm, paper-corner origin, y up (bottom >= top)
+    SIZEL sizlPaper;     // paper width and length, 0.1 mm
     ULONG cPage;
 
     // Output channel.
-    ULONG cjBuffer;                   // buffer size (PS_BUFFER_SIZE)
-    BYTE* pbNext;                     // next free byte of abBuffer
-    ULONG cjHeld;                     // bytes held in abBuffer
+    ULONG cjBuffer;  // buffer size (PS_BUFFER_SIZE)
+    BYTE* pbNext;    // next free byte of abBuffer
+    ULONG cjHeld;    // bytes held in abBuffer
     BYTE abBuffer[PS_BUFFER_SIZE];
     DWORD dwSignatureEnd;
 
     // Band and raster state.
-    SHORT iBand;                      // current band, from 0
-    LONG cxSurface, cySurface;        // device surface in dots
-    LONG cxRaster, cyRaster;          // output row length and row count after rotation
-    LONG cRowsSent;                   // raster rows written for the page
-    SHORT sRasterRotation;            // 0, 90, 180 or 270
-    LONG cxBand, cyBand;              // band bitmap in pixels
-    LONG cjBandRow;                   // row pitch of one plane (bytes, or pixels of the colour band)
-    LONG cjPlane;                     // cjBandRow x cyBand
-    BYTE* pjPlane[RASTER_PLANES];     // band planes K, C, M, Y
-    ULONG* pulRgbBand;                // colour band (photo/CG use)
-    SHORT* pErrorLine[RASTER_PLANES]; // error-diffusion lines K, C, M, Y
-    BYTE* pRotateRow[RASTER_PLANES];  // turned bit-plane rows K, C, M, Y
-    BYTE* pRowBuffer;                 // output row buffer
-    BYTE* pCompressBuffer;            // PackBits / Group 4 output
-    BYTE* pColorTableFile;            // colour table file image while tables are built
+    SHORT iBand;                       // current band, from 0
+    LONG cxSurface, cySurface;         // device surface in dots
+    LONG cxRaster, cyRaster;           // output row length and row count after rotation
+    LONG cRowsSent;                    // raster rows written for the page
+    SHORT sRasterRotation;             // 0, 90, 180 or 270
+    LONG cxBand, cyBand;               // band bitmap in pixels
+    LONG cjBandRow;                    // row pitch of one plane (bytes, or pixels of the colour band)
+    LONG cjPlane;                      // cjBandRow x cyBand
+    BYTE* pjPlane[RASTER_PLANES];      // band planes K, C, M, Y
+    ULONG* pulRgbBand;                 // colour band (photo/CG use)
+    SHORT* pErrorLine[RASTER_PLANES];  // error-diffusion lines K, C, M, Y
+    BYTE* pRotateRow[RASTER_PLANES];   // turned bit-plane rows K, C, M, Y
+    BYTE* pRowBuffer;                  // output row buffer
+    BYTE* pCompressBuffer;             // PackBits / Group 4 output
+    BYTE* pColorTableFile;             // colour table file image while tables are built
     BYTE DitherMatrix[16][16];
     BYTE ToneTable[RASTER_PLANES][256];
     USHORT BlackTable[RASTER_PLANES][256];
     USHORT BlackPoint[RASTER_PLANES];
-    SHORT cPlanes;                    // 4 colour, 1 monochrome
-    RECTL rclBand;                    // current band in page raster dots
-    RECTL rclBandStroke;              // band grown across the band direction
-    SHORT RasterScale;                // percent
+    SHORT cPlanes;        // 4 colour, 1 monochrome
+    RECTL rclBand;        // current band in page raster dots
+    RECTL rclBandStroke;  // band grown across the band direction
+    SHORT RasterScale;    // percent
     SHORT RasterDpi;
     LONG cxPageRaster, cyPageRaster;  // page in raster dots
 
@@ -114,20 +114,20 @@ struct PDEV {
     LONG cUserHatch;                  // user records loaded
     HATCHSLOT HatchSlot[HATCH_SLOTS];
 
-    POINTL ptlOriginOffset;           // OffsetPoint of the job, 0.1 mm
+    POINTL ptlOriginOffset;  // OffsetPoint of the job, 0.1 mm
 
     USHORT* pConvertTable[RASTER_PLANES];  // RGB-to-ink tables, 9 x 9 x 256 entries each
     // Group 4 coder state.
-    ULONG* pMmrLine[2];               // changing-element buffers
+    ULONG* pMmrLine[2];  // changing-element buffers
     ULONG* pMmrReference;
     ULONG* pMmrCoding;
-    BYTE jMmrPending;                 // partly filled output byte
-    LONG cMmrBits;                    // bits used in jMmrPending
-    USHORT* pIccClut;                 // ICC work copies while the tables are built
+    BYTE jMmrPending;  // partly filled output byte
+    LONG cMmrBits;     // bits used in jMmrPending
+    USHORT* pIccClut;  // ICC work copies while the tables are built
     USHORT* pIccOutputCurves;
     USHORT* pIccInputCurves;
     ULONG PrintModeOffset, PrintModeTextSize, PrintModeDataSize;
-    RECTL rclStyleBand;               // band extent for the styled-line painter
+    RECTL rclStyleBand;  // band extent for the styled-line painter
     USHORT PlotModePass, PlotModeDirection;
     CHAR PlotModeName[PLOTMODE_NAME_SIZE];
     USHORT PlotModeValue;

@@ -8,10 +8,7 @@
 
 char g_szRasterTrace[KV_RASTER_TRACE_SIZE];
 
-void RasterTraceReset()
-{
-    g_szRasterTrace[0] = 0;
-}
+void RasterTraceReset() { g_szRasterTrace[0] = 0; }
 
 // Appends one letter to the trace while it has room.
 static void vTrace(char c)

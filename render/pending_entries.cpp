@@ -15,7 +15,4 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSH
     return bDrawingAllowed(pso);
 }
 
-ULONG DrvGetGlyphMode(DHPDEV, FONTOBJ*)
-{
-    return FO_HGLYPHS;
-}
+ULONG DrvGetGlyphMode(DHPDEV, FONTOBJ*) { return FO_HGLYPHS; }

@@ -8,19 +8,16 @@
 #include "render/output.h"
 #include "render/pdev.h"
 
-#define SPEED_OFFSET 100      // a non-zero pen speed is sent as speed + 100
-#define OP_PEN_SELECT 0x07    // binary pen select
-#define MONO_COLOR 0          // PrintMethod 0 is colour, everything else monochrome
+#define SPEED_OFFSET 100    // a non-zero pen speed is sent as speed + 100
+#define OP_PEN_SELECT 0x07  // binary pen select
+#define MONO_COLOR 0        // PrintMethod 0 is colour, everything else monochrome
 
 // Channels of a 0x00RRGGBB colour and of a 0x00BBGGRR COLORREF.
 static inline LONG RedOf(ULONG rgb) { return (LONG)((rgb >> 16) & 0xFF); }
 static inline LONG GreenOf(ULONG rgb) { return (LONG)((rgb >> 8) & 0xFF); }
 static inline LONG BlueOf(ULONG rgb) { return (LONG)(rgb & 0xFF); }
 
-static inline ULONG RgbOfColorref(COLORREF c)
-{
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+static inline ULONG RgbOfColorref(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 // One channel against its tolerance: -1 when outside, else the absolute difference.
 static inline LONG ChannelDiff(LONG want, LONG have, LONG tol)
@@ -91,21 +88,27 @@ static LONG AdjustedWidth(const PDEV* pdev)
     if (w > 10 && (Flags(pdev) & OF_AdjustWidth)) {
         switch (pdev->lResolution) {
         case 400:
-        case 508: w /= 2; break;
-        case 1016: w /= 4; break;
-        case 1693: w /= 7; break;
-        case 2540: w /= 10; break;
-        default: break;
+        case 508:
+            w /= 2;
+            break;
+        case 1016:
+            w /= 4;
+            break;
+        case 1693:
+            w /= 7;
+            break;
+        case 2540:
+            w /= 10;
+            break;
+        default:
+            break;
         }
     }
     return w;
 }
 
 // The pen cache slot of a pen number, or -1 for pens without a cache.
-static inline LONG PenSlot(ULONG pen)
-{
-    return (pen >= 1 && pen <= CGS_PEN_CACHE) ? (LONG)pen - 1 : -1;
-}
+static inline LONG PenSlot(ULONG pen) { return (pen >= 1 && pen <= CGS_PEN_CACHE) ? (LONG)pen - 1 : -1; }
 
 // Native pen choice and the select, speed and force commands.
 static BOOL bNativeNewPen(PDEV* pdev)
@@ -200,14 +203,19 @@ static LONG MinimumWidth(ULONG family)
 {
     switch (family) {
     case 7:
-    case 10: return 7;
-    case 16: return 3;
+    case 10:
+        return 7;
+    case 16:
+        return 3;
     case 2:
     case 3:
     case 21:
-    case 22: return 6;
-    case 19: return 2;
-    default: return 8;
+    case 22:
+        return 6;
+    case 19:
+        return 2;
+    default:
+        return 8;
     }
 }
 
@@ -271,7 +279,4 @@ void ps_setbkcolor(PDEV* pdev, const ULONG* pcolor)
     pdev->cgs.ulBkColor = rgb;
 }
 
-void ps_transparencymode(PDEV* pdev, BOOL on)
-{
-    psputs(pdev, on ? "TR1;" : "TR0;");
-}
+void ps_transparencymode(PDEV* pdev, BOOL on) { psputs(pdev, on ? "TR1;" : "TR0;"); }

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#define ATAN_TERMS 24             // terms of the arctangent continued fraction
-#define TAN_FIRST_K 19            // first odd denominator of the tangent fraction
-#define HALF_PI_HIGH 1.57080078125f  // 3217 / 2048, high part of pi / 2
-#define HALF_PI_LOW_BITS 0x3695777Au // 4.45445494e-6, what the high part overshoots
+#define ATAN_TERMS 24                 // terms of the arctangent continued fraction
+#define TAN_FIRST_K 19                // first odd denominator of the tangent fraction
+#define HALF_PI_HIGH 1.57080078125f   // 3217 / 2048, high part of pi / 2
+#define HALF_PI_LOW_BITS 0x3695777Au  // 4.45445494e-6, what the high part overshoots
 
 // A float object holding the float of the given IEEE bits.
 static FLOATOBJ FloatOfBits(ULONG bits)
@@ -59,8 +59,10 @@ FLOATOBJ kv_atan2(FLOATOBJ y, FLOATOBJ x)
     FLOATOBJ t = y;
     FLOATOBJ_Div(&t, &x);
     LONG k = 0;
-    if (FLOATOBJ_GreaterThanLong(&t, 1)) k = 1;
-    else if (FLOATOBJ_LessThanLong(&t, -1)) k = -1;
+    if (FLOATOBJ_GreaterThanLong(&t, 1))
+        k = 1;
+    else if (FLOATOBJ_LessThanLong(&t, -1))
+        k = -1;
     if (k != 0) {
         FLOATOBJ inv = FloatOfLong(1);
         FLOATOBJ_Div(&inv, &t);
@@ -96,8 +98,10 @@ FLOATOBJ kv_atan2(FLOATOBJ y, FLOATOBJ x)
         result = r;
         if (xneg) {
             FLOATOBJ pi = kv_pi();
-            if (yneg) FLOATOBJ_Sub(&result, &pi);
-            else FLOATOBJ_Add(&result, &pi);
+            if (yneg)
+                FLOATOBJ_Sub(&result, &pi);
+            else
+                FLOATOBJ_Add(&result, &pi);
         }
     }
     return result;
@@ -108,8 +112,10 @@ void ur_tan(FLOATOBJ* presult, const FLOATOBJ* px, LONG* pquadrant)
     FLOATOBJ q = *px;
     FLOATOBJ hp = HalfPi();
     FLOATOBJ_Div(&q, &hp);
-    if (FLOATOBJ_LessThanLong(&q, 0)) FLOATOBJ_SubFloat(&q, 0.5f);
-    else FLOATOBJ_AddFloat(&q, 0.5f);
+    if (FLOATOBJ_LessThanLong(&q, 0))
+        FLOATOBJ_SubFloat(&q, 0.5f);
+    else
+        FLOATOBJ_AddFloat(&q, 0.5f);
     LONG n = FLOATOBJ_GetLong(&q);
 
     FLOATOBJ high = FloatOfLong(n);

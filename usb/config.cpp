@@ -4,14 +4,16 @@
 // unconfiguring at stop, freeing at removal, and synchronous USB requests.
 #include "usb/usbdev.h"
 
-PURB AllocateUrb(ULONG size) {
+PURB AllocateUrb(ULONG size)
+{
     ULONG n = size > sizeof(URB) ? size : (ULONG)sizeof(URB);
     PURB urb = (PURB)ExAllocatePoolWithTag(NonPagedPool, n, USBDEV_POOL_TAG);
     if (urb) RtlZeroMemory(urb, n);
     return urb;
 }
 
-NTSTATUS SubmitUrbSync(PDEVICE_OBJECT fdo, PURB urb) {
+NTSTATUS SubmitUrbSync(PDEVICE_OBJECT fdo, PURB urb)
+{
     USBDEV* dev = DevOf(fdo);
     KEVENT ev;
     IO_STATUS_BLOCK iosb = {STATUS_SUCCESS, 0};
@@ -29,7 +31,8 @@ NTSTATUS SubmitUrbSync(PDEVICE_OBJECT fdo, PURB urb) {
 }
 
 // Reads a descriptor into buffer; *read receives the bytes the device sent.
-static NTSTATUS ReadDescriptor(PDEVICE_OBJECT fdo, UCHAR type, PVOID buffer, ULONG length, ULONG* read) {
+static NTSTATUS ReadDescriptor(PDEVICE_OBJECT fdo, UCHAR type, PVOID buffer, ULONG length, ULONG* read)
+{
     *read = 0;
     PURB urb = AllocateUrb(sizeof(URB_CONTROL_DESCRIPTOR_REQUEST));
     if (!urb) return STATUS_INSUFFICIENT_RESOURCES;
@@ -46,7 +49,8 @@ static NTSTATUS ReadDescriptor(PDEVICE_OBJECT fdo, UCHAR type, PVOID buffer, ULO
     return s;
 }
 
-NTSTATUS StartDevice(PDEVICE_OBJECT fdo) {
+NTSTATUS StartDevice(PDEVICE_OBJECT fdo)
+{
     USBDEV* dev = DevOf(fdo);
     if (dev->DeviceDescriptor) ExFreePool(dev->DeviceDescriptor);  // left from an earlier start
     dev->DeviceDescriptor = nullptr;
@@ -66,11 +70,10 @@ NTSTATUS StartDevice(PDEVICE_OBJECT fdo) {
     return s;
 }
 
-static USHORT TotalLength(const UCHAR* cfg, ULONG read) {
-    return read >= 4 ? (USHORT)(cfg[2] | (cfg[3] << 8)) : 0;
-}
+static USHORT TotalLength(const UCHAR* cfg, ULONG read) { return read >= 4 ? (USHORT)(cfg[2] | (cfg[3] << 8)) : 0; }
 
-NTSTATUS ConfigureDevice(PDEVICE_OBJECT fdo) {
+NTSTATUS ConfigureDevice(PDEVICE_OBJECT fdo)
+{
     USBDEV* dev = DevOf(fdo);
     if (dev->ConfigurationDescriptor) ExFreePool(dev->ConfigurationDescriptor);
     dev->ConfigurationDescriptor = nullptr;
@@ -112,7 +115,8 @@ NTSTATUS ConfigureDevice(PDEVICE_OBJECT fdo) {
     return s;
 }
 
-BOOLEAN ParseConfiguration(const UCHAR* cfg, ULONG length, const USB_INTERFACE_DESCRIPTOR** iface, ULONG* endpoints) {
+BOOLEAN ParseConfiguration(const UCHAR* cfg, ULONG length, const USB_INTERFACE_DESCRIPTOR** iface, ULONG* endpoints)
+{
     *iface = nullptr;
     *endpoints = 0;
     if (length < sizeof(USB_CONFIGURATION_DESCRIPTOR) || cfg[0] < sizeof(USB_CONFIGURATION_DESCRIPTOR) ||
@@ -137,7 +141,8 @@ BOOLEAN ParseConfiguration(const UCHAR* cfg, ULONG length, const USB_INTERFACE_D
 }
 
 // Moves the new interface's records in, keeping the open counts of pipes that still exist.
-static VOID InstallInterface(USBDEV* dev, PUSBD_INTERFACE_INFORMATION info, PUCHAR flags, PULONG counts, ULONG n) {
+static VOID InstallInterface(USBDEV* dev, PUSBD_INTERFACE_INFORMATION info, PUCHAR flags, PULONG counts, ULONG n)
+{
     KIRQL old;
     KeAcquireSpinLock(&dev->IoUseLock, &old);
     PUSBD_INTERFACE_INFORMATION oldInfo = dev->InterfaceInfo;
@@ -160,7 +165,8 @@ static VOID InstallInterface(USBDEV* dev, PUSBD_INTERFACE_INFORMATION info, PUCH
     if (oldCounts) ExFreePool(oldCounts);
 }
 
-NTSTATUS SelectInterface(PDEVICE_OBJECT fdo, PUSB_CONFIGURATION_DESCRIPTOR cd) {
+NTSTATUS SelectInterface(PDEVICE_OBJECT fdo, PUSB_CONFIGURATION_DESCRIPTOR cd)
+{
     USBDEV* dev = DevOf(fdo);
     const USB_INTERFACE_DESCRIPTOR* ifd;
     ULONG found;
@@ -204,7 +210,8 @@ NTSTATUS SelectInterface(PDEVICE_OBJECT fdo, PUSB_CONFIGURATION_DESCRIPTOR cd) {
     return s;
 }
 
-NTSTATUS StopDevice(PDEVICE_OBJECT fdo) {
+NTSTATUS StopDevice(PDEVICE_OBJECT fdo)
+{
     USBDEV* dev = DevOf(fdo);
     PURB urb = AllocateUrb(sizeof(URB_SELECT_CONFIGURATION));
     NTSTATUS s = STATUS_INSUFFICIENT_RESOURCES;
@@ -220,7 +227,8 @@ NTSTATUS StopDevice(PDEVICE_OBJECT fdo) {
     return s;
 }
 
-NTSTATUS RemoveDevice(PDEVICE_OBJECT fdo) {
+NTSTATUS RemoveDevice(PDEVICE_OBJECT fdo)
+{
     USBDEV* dev = DevOf(fdo);
     if (dev->InterfaceLink.Buffer) {
         IoSetDeviceInterfaceState(&dev->InterfaceLink, FALSE);

@@ -3,7 +3,8 @@
 #include "usb/usbdev.h"
 
 // Sends an internal device control to the bus with one argument and waits for it.
-static NTSTATUS CallBus(PDEVICE_OBJECT fdo, ULONG code, PVOID argument) {
+static NTSTATUS CallBus(PDEVICE_OBJECT fdo, ULONG code, PVOID argument)
+{
     USBDEV* dev = DevOf(fdo);
     KEVENT ev;
     IO_STATUS_BLOCK iosb = {STATUS_SUCCESS, 0};
@@ -19,14 +20,16 @@ static NTSTATUS CallBus(PDEVICE_OBJECT fdo, ULONG code, PVOID argument) {
     return s;
 }
 
-NTSTATUS GetPortStatus(PDEVICE_OBJECT fdo, PULONG status) {
+NTSTATUS GetPortStatus(PDEVICE_OBJECT fdo, PULONG status)
+{
     *status = 0;
     return CallBus(fdo, IOCTL_INTERNAL_USB_GET_PORT_STATUS, status);
 }
 
 NTSTATUS ResetParentPort(PDEVICE_OBJECT fdo) { return CallBus(fdo, IOCTL_INTERNAL_USB_RESET_PORT, nullptr); }
 
-NTSTATUS ResetDevice(PDEVICE_OBJECT fdo) {
+NTSTATUS ResetDevice(PDEVICE_OBJECT fdo)
+{
     ULONG port;
     NTSTATUS s = GetPortStatus(fdo, &port);
     if (!NT_SUCCESS(s)) return s;
@@ -34,7 +37,8 @@ NTSTATUS ResetDevice(PDEVICE_OBJECT fdo) {
     return s;
 }
 
-NTSTATUS ResetPipe(PDEVICE_OBJECT fdo, PUSBD_PIPE_INFORMATION pipe) {
+NTSTATUS ResetPipe(PDEVICE_OBJECT fdo, PUSBD_PIPE_INFORMATION pipe)
+{
     PURB urb = AllocateUrb(sizeof(URB_PIPE_REQUEST));
     if (!urb) return STATUS_INSUFFICIENT_RESOURCES;
     urb->UrbPipeRequest.Hdr.Length = sizeof(URB_PIPE_REQUEST);
@@ -45,7 +49,8 @@ NTSTATUS ResetPipe(PDEVICE_OBJECT fdo, PUSBD_PIPE_INFORMATION pipe) {
     return s;
 }
 
-NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT fdo, PIRP irp) {
+NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     IncrementIoCount(fdo);
     PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation(irp);
@@ -58,7 +63,8 @@ NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT fdo, PIRP irp) {
         case IOCTL_KVUSB_GET_CONFIG_DESCRIPTOR: {
             // Only the bytes the device sent, never past them.
             ULONG n = dev->ConfigurationLength;
-            if (!dev->ConfigurationDescriptor) s = STATUS_DEVICE_DATA_ERROR;
+            if (!dev->ConfigurationDescriptor)
+                s = STATUS_DEVICE_DATA_ERROR;
             else if (loc->Parameters.DeviceIoControl.OutputBufferLength < n || !irp->AssociatedIrp.SystemBuffer)
                 s = STATUS_INVALID_PARAMETER;
             else {
@@ -67,13 +73,16 @@ NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT fdo, PIRP irp) {
             }
             break;
         }
-        case IOCTL_KVUSB_RESET_DEVICE: s = ResetDevice(fdo); break;
+        case IOCTL_KVUSB_RESET_DEVICE:
+            s = ResetDevice(fdo);
+            break;
         case IOCTL_KVUSB_RESET_PIPE: {
             USBD_PIPE_INFORMATION pipe;
             s = PipeOfFile(fdo, loc->FileObject, &pipe) ? ResetPipe(fdo, &pipe) : STATUS_INVALID_PARAMETER;
             break;
         }
-        default: s = STATUS_INVALID_PARAMETER;
+        default:
+            s = STATUS_INVALID_PARAMETER;
         }
     }
     CompleteRequest(irp, s, info);

@@ -4,7 +4,8 @@
 
 const GUID GUID_KVUSB_INTERFACE = {0x5A1C7E20, 0x3B94, 0x4D6F, {0x9E, 0x28, 0x71, 0xC0, 0xB4, 0xA3, 0xD6, 0x15}};
 
-extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING) {
+extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING)
+{
     driver->MajorFunction[IRP_MJ_CREATE] = DispatchCreate;
     driver->MajorFunction[IRP_MJ_CLOSE] = DispatchClose;
     driver->MajorFunction[IRP_MJ_READ] = DispatchRead;
@@ -21,7 +22,8 @@ extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING) {
 VOID DriverUnload(PDRIVER_OBJECT) {}
 
 // Registers the device interface of the plotter class and enables it.
-NTSTATUS RegisterDeviceInterface(PDEVICE_OBJECT pdo, PUNICODE_STRING name) {
+NTSTATUS RegisterDeviceInterface(PDEVICE_OBJECT pdo, PUNICODE_STRING name)
+{
     NTSTATUS s = IoRegisterDeviceInterface(pdo, &GUID_KVUSB_INTERFACE, nullptr, name);
     if (!NT_SUCCESS(s)) return s;
     s = IoSetDeviceInterfaceState(name, TRUE);
@@ -29,7 +31,8 @@ NTSTATUS RegisterDeviceInterface(PDEVICE_OBJECT pdo, PUNICODE_STRING name) {
     return s;
 }
 
-NTSTATUS CreateDeviceObject(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo, PDEVICE_OBJECT* out) {
+NTSTATUS CreateDeviceObject(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo, PDEVICE_OBJECT* out)
+{
     UNICODE_STRING link = {0, 0, nullptr};
     NTSTATUS s = RegisterDeviceInterface(pdo, &link);
     if (!NT_SUCCESS(s)) return s;
@@ -58,7 +61,8 @@ NTSTATUS CreateDeviceObject(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo, PDEVICE_O
 }
 
 // The device state to suspend to: the last of the sleep states' device states below D3.
-ULONG SuspendStateFromCapabilities(const DEVICE_CAPABILITIES* caps) {
+ULONG SuspendStateFromCapabilities(const DEVICE_CAPABILITIES* caps)
+{
     ULONG state = 0;
     for (int s = PowerSystemSleeping1; s <= PowerSystemSleeping3; s++)
         if ((ULONG)caps->DeviceState[s] < PowerDeviceD3) state = caps->DeviceState[s];
@@ -66,7 +70,8 @@ ULONG SuspendStateFromCapabilities(const DEVICE_CAPABILITIES* caps) {
 }
 
 // Asks the bus for its interface version; the answer is not used.
-static VOID QueryBusVersion(USBDEV* dev) {
+static VOID QueryBusVersion(USBDEV* dev)
+{
     USBD_VERSION_INFORMATION version = {0, 0};
     KEVENT ev;
     IO_STATUS_BLOCK iosb = {STATUS_SUCCESS, 0};
@@ -79,7 +84,8 @@ static VOID QueryBusVersion(USBDEV* dev) {
         KeWaitForSingleObject(&ev, Executive, KernelMode, FALSE, nullptr);
 }
 
-NTSTATUS AddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo) {
+NTSTATUS AddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo)
+{
     PDEVICE_OBJECT fdo;
     NTSTATUS s = CreateDeviceObject(driver, pdo, &fdo);
     if (!NT_SUCCESS(s)) return s;
@@ -101,7 +107,8 @@ NTSTATUS AddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo) {
     return STATUS_SUCCESS;
 }
 
-NTSTATUS QueryDeviceCapabilities(PDEVICE_OBJECT lower, PDEVICE_CAPABILITIES caps) {
+NTSTATUS QueryDeviceCapabilities(PDEVICE_OBJECT lower, PDEVICE_CAPABILITIES caps)
+{
     RtlZeroMemory(caps, sizeof *caps);
     caps->Size = sizeof *caps;
     caps->Version = 1;
@@ -123,13 +130,15 @@ NTSTATUS QueryDeviceCapabilities(PDEVICE_OBJECT lower, PDEVICE_CAPABILITIES caps
     return s;
 }
 
-NTSTATUS SignalEventCompletion(PDEVICE_OBJECT, PIRP, PVOID event) {
+NTSTATUS SignalEventCompletion(PDEVICE_OBJECT, PIRP, PVOID event)
+{
     KeSetEvent((PKEVENT)event, IO_NO_INCREMENT, FALSE);
     return STATUS_MORE_PROCESSING_REQUIRED;
 }
 
 // Passes a system-control request down untouched, counted while it is here.
-NTSTATUS DispatchSystemControl(PDEVICE_OBJECT fdo, PIRP irp) {
+NTSTATUS DispatchSystemControl(PDEVICE_OBJECT fdo, PIRP irp)
+{
     IncrementIoCount(fdo);
     IoSkipCurrentIrpStackLocation(irp);
     NTSTATUS s = IoCallDriver(DevOf(fdo)->LowerDevice, irp);

@@ -2,7 +2,8 @@
 // events, and the test that a device takes new work.
 #include "usb/usbdev.h"
 
-LONG IncrementIoCount(PDEVICE_OBJECT fdo) {
+LONG IncrementIoCount(PDEVICE_OBJECT fdo)
+{
     USBDEV* dev = DevOf(fdo);
     KIRQL old;
     KeAcquireSpinLock(&dev->IoUseLock, &old);
@@ -13,7 +14,8 @@ LONG IncrementIoCount(PDEVICE_OBJECT fdo) {
 }
 
 // Gives a count back; the removal event is set last, as the final touch of the device.
-LONG DecrementIoCount(PDEVICE_OBJECT fdo) {
+LONG DecrementIoCount(PDEVICE_OBJECT fdo)
+{
     USBDEV* dev = DevOf(fdo);
     KIRQL old;
     KeAcquireSpinLock(&dev->IoUseLock, &old);
@@ -25,22 +27,27 @@ LONG DecrementIoCount(PDEVICE_OBJECT fdo) {
 }
 
 // Leaves counts out of (delta > 0) or back in (delta < 0) the idle wait.
-VOID AdjustIdleExtra(PDEVICE_OBJECT fdo, LONG delta) {
+VOID AdjustIdleExtra(PDEVICE_OBJECT fdo, LONG delta)
+{
     USBDEV* dev = DevOf(fdo);
     KIRQL old;
     KeAcquireSpinLock(&dev->IoUseLock, &old);
     dev->IdleExtra += delta;
-    if (dev->IoUseCount <= 1 + dev->IdleExtra) KeSetEvent(&dev->IdleIoEvent, IO_NO_INCREMENT, FALSE);
-    else KeClearEvent(&dev->IdleIoEvent);
+    if (dev->IoUseCount <= 1 + dev->IdleExtra)
+        KeSetEvent(&dev->IdleIoEvent, IO_NO_INCREMENT, FALSE);
+    else
+        KeClearEvent(&dev->IdleIoEvent);
     KeReleaseSpinLock(&dev->IoUseLock, old);
 }
 
-BOOLEAN CanAcceptIo(PDEVICE_OBJECT fdo) {
+BOOLEAN CanAcceptIo(PDEVICE_OBJECT fdo)
+{
     USBDEV* dev = DevOf(fdo);
     return dev->Configured && !dev->Removed && !dev->RemovePending && !dev->StopPending;
 }
 
-NTSTATUS CompleteRequest(PIRP irp, NTSTATUS status, ULONG_PTR information) {
+NTSTATUS CompleteRequest(PIRP irp, NTSTATUS status, ULONG_PTR information)
+{
     irp->IoStatus.Status = status;
     irp->IoStatus.Information = information;
     IoCompleteRequest(irp, IO_NO_INCREMENT);

@@ -5,7 +5,8 @@
 static BOOLEAN IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
 
 // Pipe number from an open name (0 without digits); numbers saturate at PIPE_NUMBER_LIMIT.
-ULONG PipeFlagFromFileName(PUNICODE_STRING name) {
+ULONG PipeFlagFromFileName(PUNICODE_STRING name)
+{
     LONG n = name->Buffer ? (LONG)(name->Length / sizeof(WCHAR)) : 0;
     LONG i = n - 1;
     while (i >= 1 && !IsDigit(name->Buffer[i])) i--;
@@ -24,7 +25,8 @@ ULONG PipeFlagFromFileName(PUNICODE_STRING name) {
 
 // Copies the record of the pipe a file was opened on from the current
 // interface (a restart replaces it); FALSE when the file has no pipe there.
-BOOLEAN PipeOfFile(PDEVICE_OBJECT fdo, PFILE_OBJECT file, PUSBD_PIPE_INFORMATION pipe) {
+BOOLEAN PipeOfFile(PDEVICE_OBJECT fdo, PFILE_OBJECT file, PUSBD_PIPE_INFORMATION pipe)
+{
     USBDEV* dev = DevOf(fdo);
     ULONG_PTR tag = file ? (ULONG_PTR)file->FsContext : 0;
     BOOLEAN found = FALSE;
@@ -38,7 +40,8 @@ BOOLEAN PipeOfFile(PDEVICE_OBJECT fdo, PFILE_OBJECT file, PUSBD_PIPE_INFORMATION
     return found;
 }
 
-NTSTATUS DispatchCreate(PDEVICE_OBJECT fdo, PIRP irp) {
+NTSTATUS DispatchCreate(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     IncrementIoCount(fdo);
     NTSTATUS s = STATUS_SUCCESS;
@@ -68,7 +71,8 @@ NTSTATUS DispatchCreate(PDEVICE_OBJECT fdo, PIRP irp) {
     return s;
 }
 
-NTSTATUS DispatchClose(PDEVICE_OBJECT fdo, PIRP irp) {
+NTSTATUS DispatchClose(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     IncrementIoCount(fdo);
     PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;

@@ -3,19 +3,22 @@
 #include "usb/usbdev.h"
 
 // Copies the request's location down and sends it to the lower device.
-static NTSTATUS PassDown(USBDEV* dev, PIRP irp) {
+static NTSTATUS PassDown(USBDEV* dev, PIRP irp)
+{
     IoCopyCurrentIrpStackLocationToNext(irp);
     return IoCallDriver(dev->LowerDevice, irp);
 }
 
-static NTSTATUS SkipDown(PDEVICE_OBJECT fdo, PIRP irp) {
+static NTSTATUS SkipDown(PDEVICE_OBJECT fdo, PIRP irp)
+{
     IoSkipCurrentIrpStackLocation(irp);
     NTSTATUS s = IoCallDriver(DevOf(fdo)->LowerDevice, irp);
     DecrementIoCount(fdo);
     return s;
 }
 
-static NTSTATUS HandleStart(PDEVICE_OBJECT fdo, PIRP irp) {
+static NTSTATUS HandleStart(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     KEVENT ev;
     KeInitializeEvent(&ev, NotificationEvent, FALSE);
@@ -30,7 +33,8 @@ static NTSTATUS HandleStart(PDEVICE_OBJECT fdo, PIRP irp) {
     return s;
 }
 
-static NTSTATUS HandleQueryRemove(PDEVICE_OBJECT fdo, PIRP irp) {
+static NTSTATUS HandleQueryRemove(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     dev->RemovePending = TRUE;
     // Wait for the other requests only: this one's count is given back meanwhile.
@@ -43,7 +47,8 @@ static NTSTATUS HandleQueryRemove(PDEVICE_OBJECT fdo, PIRP irp) {
     return s;
 }
 
-static NTSTATUS HandleRemove(PDEVICE_OBJECT fdo, PIRP irp) {
+static NTSTATUS HandleRemove(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     DecrementIoCount(fdo);  // the device's own count (after a surprise removal: the count it kept)
     dev->Removed = TRUE;
@@ -60,7 +65,8 @@ static NTSTATUS HandleRemove(PDEVICE_OBJECT fdo, PIRP irp) {
     return s;
 }
 
-static NTSTATUS HandleStop(PDEVICE_OBJECT fdo, PIRP irp) {
+static NTSTATUS HandleStop(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     CancelPendingStages(fdo);
     NTSTATUS s = StopDevice(fdo);
@@ -74,7 +80,8 @@ static NTSTATUS HandleStop(PDEVICE_OBJECT fdo, PIRP irp) {
     return s;
 }
 
-static NTSTATUS HandleQueryStop(PDEVICE_OBJECT fdo, PIRP irp) {
+static NTSTATUS HandleQueryStop(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     KIRQL old;
     KeAcquireSpinLock(&dev->StageLock, &old);
@@ -92,18 +99,21 @@ static NTSTATUS HandleQueryStop(PDEVICE_OBJECT fdo, PIRP irp) {
     return s;
 }
 
-NTSTATUS DispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
+NTSTATUS DispatchPnp(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     UCHAR minor = IoGetCurrentIrpStackLocation(irp)->MinorFunction;
     IncrementIoCount(fdo);
     BOOLEAN configured = dev->Configured;
     NTSTATUS s;
     switch (minor) {
-    case IRP_MN_START_DEVICE: return HandleStart(fdo, irp);
+    case IRP_MN_START_DEVICE:
+        return HandleStart(fdo, irp);
     case IRP_MN_QUERY_REMOVE_DEVICE:
         if (!configured) return SkipDown(fdo, irp);
         return HandleQueryRemove(fdo, irp);
-    case IRP_MN_REMOVE_DEVICE: return HandleRemove(fdo, irp);
+    case IRP_MN_REMOVE_DEVICE:
+        return HandleRemove(fdo, irp);
     case IRP_MN_CANCEL_REMOVE_DEVICE:
         if (!configured) return SkipDown(fdo, irp);
         dev->RemovePending = FALSE;
@@ -111,7 +121,8 @@ NTSTATUS DispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
         s = PassDown(dev, irp);
         DecrementIoCount(fdo);
         return s;
-    case IRP_MN_STOP_DEVICE: return HandleStop(fdo, irp);
+    case IRP_MN_STOP_DEVICE:
+        return HandleStop(fdo, irp);
     case IRP_MN_QUERY_STOP_DEVICE:
         if (!configured) return SkipDown(fdo, irp);
         return HandleQueryStop(fdo, irp);
@@ -136,7 +147,8 @@ NTSTATUS DispatchPnp(PDEVICE_OBJECT fdo, PIRP irp) {
     }
 }
 
-NTSTATUS AbortOpenPipes(PDEVICE_OBJECT fdo) {
+NTSTATUS AbortOpenPipes(PDEVICE_OBJECT fdo)
+{
     USBDEV* dev = DevOf(fdo);
     NTSTATUS s = STATUS_SUCCESS;
     for (ULONG i = 0;; i++) {

@@ -2,19 +2,22 @@
 // self-suspend that powers the plotter down while no pipe is open.
 #include "usb/usbdev.h"
 
-static NTSTATUS PassPowerDown(USBDEV* dev, PIRP irp) {
+static NTSTATUS PassPowerDown(USBDEV* dev, PIRP irp)
+{
     PoStartNextPowerIrp(irp);
     IoCopyCurrentIrpStackLocationToNext(irp);
     return PoCallDriver(dev->LowerDevice, irp);
 }
 
-BOOLEAN RecordDevicePowerState(PDEVICE_OBJECT fdo, ULONG state) {
+BOOLEAN RecordDevicePowerState(PDEVICE_OBJECT fdo, ULONG state)
+{
     if (state == PowerDeviceD0) return TRUE;
     if (state >= PowerDeviceD1 && state <= PowerDeviceD3) DevOf(fdo)->DevicePowerState = state;
     return FALSE;
 }
 
-NTSTATUS DevicePowerUpComplete(PDEVICE_OBJECT, PIRP irp, PVOID context) {
+NTSTATUS DevicePowerUpComplete(PDEVICE_OBJECT, PIRP irp, PVOID context)
+{
     PDEVICE_OBJECT fdo = (PDEVICE_OBJECT)context;
     if (irp->PendingReturned) IoMarkIrpPending(irp);
     // A power-up that failed below keeps its status and leaves the state as it was.
@@ -23,7 +26,8 @@ NTSTATUS DevicePowerUpComplete(PDEVICE_OBJECT, PIRP irp, PVOID context) {
     return STATUS_SUCCESS;
 }
 
-NTSTATUS SystemPowerRequestComplete(PDEVICE_OBJECT, UCHAR, POWER_STATE, PVOID context, PIO_STATUS_BLOCK iosb) {
+NTSTATUS SystemPowerRequestComplete(PDEVICE_OBJECT, UCHAR, POWER_STATE, PVOID context, PIO_STATUS_BLOCK iosb)
+{
     PDEVICE_OBJECT fdo = (PDEVICE_OBJECT)context;
     USBDEV* dev = DevOf(fdo);
     PIRP held = dev->PendingSystemPowerIrp.exchange(nullptr);
@@ -36,12 +40,13 @@ NTSTATUS SystemPowerRequestComplete(PDEVICE_OBJECT, UCHAR, POWER_STATE, PVOID co
 // event (before it is asked for), never a waiter: a waiter that cleared it
 // could wipe the set another waiter is about to see. A set left from an
 // earlier change only turns the loop until the next request clears it.
-template <typename Done>
-static VOID WaitSelfPower(USBDEV* dev, Done done) {
+template <typename Done> static VOID WaitSelfPower(USBDEV* dev, Done done)
+{
     while (!done()) KeWaitForSingleObject(&dev->SelfPowerEvent, Executive, KernelMode, FALSE, nullptr);
 }
 
-NTSTATUS SelfPowerRequestComplete(PDEVICE_OBJECT, UCHAR, POWER_STATE, PVOID context, PIO_STATUS_BLOCK iosb) {
+NTSTATUS SelfPowerRequestComplete(PDEVICE_OBJECT, UCHAR, POWER_STATE, PVOID context, PIO_STATUS_BLOCK iosb)
+{
     PDEVICE_OBJECT fdo = (PDEVICE_OBJECT)context;
     USBDEV* dev = DevOf(fdo);
     dev->SelfPowerStatus = iosb->Status;
@@ -54,7 +59,8 @@ NTSTATUS SelfPowerRequestComplete(PDEVICE_OBJECT, UCHAR, POWER_STATE, PVOID cont
 
 // Asks for a device power state; waits for a power-up, not for a power-down.
 // STATUS_DEVICE_BUSY: another self-requested change is still running.
-NTSTATUS RequestDevicePowerState(PDEVICE_OBJECT fdo, ULONG state) {
+NTSTATUS RequestDevicePowerState(PDEVICE_OBJECT fdo, ULONG state)
+{
     USBDEV* dev = DevOf(fdo);
     if (state == dev->DevicePowerState) return STATUS_SUCCESS;
     UCHAR idle = FALSE;
@@ -85,7 +91,8 @@ NTSTATUS RequestDevicePowerState(PDEVICE_OBJECT fdo, ULONG state) {
     return dev->SelfPowerStatus;
 }
 
-NTSTATUS SelfSuspendOrResume(PDEVICE_OBJECT fdo, BOOLEAN suspend) {
+NTSTATUS SelfSuspendOrResume(PDEVICE_OBJECT fdo, BOOLEAN suspend)
+{
     USBDEV* dev = DevOf(fdo);
     for (int tries = 0; tries < MAX_SELF_POWER_TRIES; tries++) {
         if (!CanAcceptIo(fdo)) return STATUS_DELETE_PENDING;
@@ -107,7 +114,8 @@ NTSTATUS SelfSuspendOrResume(PDEVICE_OBJECT fdo, BOOLEAN suspend) {
     return STATUS_DEVICE_BUSY;
 }
 
-static NTSTATUS HandleWaitWake(PDEVICE_OBJECT fdo, PIRP irp) {
+static NTSTATUS HandleWaitWake(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     ULONG wake = dev->Capabilities.DeviceWake;
     dev->SuspendState = wake;
@@ -136,7 +144,8 @@ static NTSTATUS HandleWaitWake(PDEVICE_OBJECT fdo, PIRP irp) {
     return s;
 }
 
-static NTSTATUS HandleSystemPower(PDEVICE_OBJECT fdo, PIRP irp, SYSTEM_POWER_STATE sys) {
+static NTSTATUS HandleSystemPower(PDEVICE_OBJECT fdo, PIRP irp, SYSTEM_POWER_STATE sys)
+{
     USBDEV* dev = DevOf(fdo);
     ULONG want = PowerDeviceD0;
     if (sys != PowerSystemWorking) {
@@ -164,7 +173,8 @@ static NTSTATUS HandleSystemPower(PDEVICE_OBJECT fdo, PIRP irp, SYSTEM_POWER_STA
     return STATUS_PENDING;
 }
 
-NTSTATUS DispatchPower(PDEVICE_OBJECT fdo, PIRP irp) {
+NTSTATUS DispatchPower(PDEVICE_OBJECT fdo, PIRP irp)
+{
     USBDEV* dev = DevOf(fdo);
     PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation(irp);
     IncrementIoCount(fdo);

@@ -4,7 +4,8 @@
 // pin protocol under StageLock so that cancelling never races their freeing.
 #include "usb/usbdev.h"
 
-PURB BuildBulkTransferUrb(PDEVICE_OBJECT, PIRP irp, PUSBD_PIPE_INFORMATION pipe, BOOLEAN read) {
+PURB BuildBulkTransferUrb(PDEVICE_OBJECT, PIRP irp, PUSBD_PIPE_INFORMATION pipe, BOOLEAN read)
+{
     PURB urb = AllocateUrb(sizeof(URB_BULK_OR_INTERRUPT_TRANSFER));
     if (!urb) return nullptr;
     URB_BULK_OR_INTERRUPT_TRANSFER* t = &urb->UrbBulkOrInterruptTransfer;
@@ -18,7 +19,8 @@ PURB BuildBulkTransferUrb(PDEVICE_OBJECT, PIRP irp, PUSBD_PIPE_INFORMATION pipe,
     return urb;
 }
 
-static VOID SetUrbRequest(PIRP irp, PURB urb) {
+static VOID SetUrbRequest(PIRP irp, PURB urb)
+{
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     next->MajorFunction = IRP_MJ_INTERNAL_DEVICE_CONTROL;
     next->MinorFunction = 0;
@@ -26,7 +28,8 @@ static VOID SetUrbRequest(PIRP irp, PURB urb) {
     next->Parameters.Others.Argument1 = urb;
 }
 
-static VOID FreeStageRequest(STAGE_RECORD* rec) {
+static VOID FreeStageRequest(STAGE_RECORD* rec)
+{
     if (rec->Mdl) IoFreeMdl(rec->Mdl);
     if (rec->Irp) IoFreeIrp(rec->Irp);
     rec->Mdl = nullptr;
@@ -35,7 +38,8 @@ static VOID FreeStageRequest(STAGE_RECORD* rec) {
 
 // Under StageLock, with every sent stage back: detaches the master, packs
 // read data together and works out its status and byte count.
-static PIRP FinishStagesLocked(USBDEV* dev, NTSTATUS* status, ULONG* total, STAGE_TABLE** freeTable) {
+static PIRP FinishStagesLocked(USBDEV* dev, NTSTATUS* status, ULONG* total, STAGE_TABLE** freeTable)
+{
     STAGE_TABLE* table = dev->StageTable;
     PIRP master = dev->MasterIrp;
     NTSTATUS st = STATUS_SUCCESS;
@@ -48,8 +52,8 @@ static PIRP FinishStagesLocked(USBDEV* dev, NTSTATUS* status, ULONG* total, STAG
     // Why sending stopped counts only when a stage was left unsent.
     if (NT_SUCCESS(st) && table->Sent < table->Count && !NT_SUCCESS(table->StopStatus)) st = table->StopStatus;
     ULONG packed = 0;
-    UCHAR* base = master->MdlAddress ? (UCHAR*)MmGetSystemAddressForMdlSafe(master->MdlAddress, NormalPagePriority)
-                                     : nullptr;
+    UCHAR* base =
+        master->MdlAddress ? (UCHAR*)MmGetSystemAddressForMdlSafe(master->MdlAddress, NormalPagePriority) : nullptr;
     for (ULONG i = 0; i < table->Count; i++) {
         STAGE_RECORD* rec = &table->Records[i];
         if (!rec->Done || rec->Moved == 0) continue;
@@ -66,7 +70,8 @@ static PIRP FinishStagesLocked(USBDEV* dev, NTSTATUS* status, ULONG* total, STAG
 }
 
 // Completes the master outside StageLock, after its cancel routine is taken back.
-static VOID CompleteMaster(USBDEV* dev, PIRP master, NTSTATUS status, ULONG total, STAGE_TABLE* freeTable) {
+static VOID CompleteMaster(USBDEV* dev, PIRP master, NTSTATUS status, ULONG total, STAGE_TABLE* freeTable)
+{
     if (freeTable) ExFreePool(freeTable);
     KIRQL ci;
     IoAcquireCancelSpinLock(&ci);
@@ -80,7 +85,8 @@ static VOID CompleteMaster(USBDEV* dev, PIRP master, NTSTATUS status, ULONG tota
 // held: a table the caller took a canceller's reference on under StageLock
 // (it may have finished meanwhile, and a new transfer's table taken its
 // place); null: the device's current table.
-static LONG CancelStages(PDEVICE_OBJECT fdo, STAGE_TABLE* held, ULONG first, BOOLEAN stopSending, BOOLEAN wait) {
+static LONG CancelStages(PDEVICE_OBJECT fdo, STAGE_TABLE* held, ULONG first, BOOLEAN stopSending, BOOLEAN wait)
+{
     USBDEV* dev = DevOf(fdo);
     UCHAR mine[MAX_STAGED_LENGTH / MAX_STAGE_SIZE] = {0};
     ULONG live = 0;
@@ -124,7 +130,8 @@ LONG CancelPendingStages(PDEVICE_OBJECT fdo) { return CancelStages(fdo, nullptr,
 
 // Cancel routine of a staged master request: its stages are cancelled and it
 // completes when they are all back.
-static VOID MasterCancel(PDEVICE_OBJECT fdo, PIRP irp) {
+static VOID MasterCancel(PDEVICE_OBJECT fdo, PIRP irp)
+{
     // While the cancel spin lock is held the master cannot complete, so its
     // table is still the device's table unless its last stage is back.
     USBDEV* dev = DevOf(fdo);
@@ -137,7 +144,8 @@ static VOID MasterCancel(PDEVICE_OBJECT fdo, PIRP irp) {
     if (table) CancelStages(fdo, table, 0, TRUE, FALSE);
 }
 
-NTSTATUS StageComplete(PDEVICE_OBJECT, PIRP irp, PVOID context) {
+NTSTATUS StageComplete(PDEVICE_OBJECT, PIRP irp, PVOID context)
+{
     STAGE_RECORD* rec = (STAGE_RECORD*)context;
     PDEVICE_OBJECT fdo = rec->DeviceObject;
     USBDEV* dev = DevOf(fdo);
@@ -167,16 +175,21 @@ NTSTATUS StageComplete(PDEVICE_OBJECT, PIRP irp, PVOID context) {
     if (!rec->Pinned) FreeStageRequest(rec);
     rec->Urb = nullptr;
     ExFreePool(urb);
-    if (--dev->StagesOutstanding == 0) master = FinishStagesLocked(dev, &status, &total, &freeTable);
-    else if (cancelLater) table->CancelRefs++;  // keeps this table for the cancel below
+    if (--dev->StagesOutstanding == 0)
+        master = FinishStagesLocked(dev, &status, &total, &freeTable);
+    else if (cancelLater)
+        table->CancelRefs++;  // keeps this table for the cancel below
     KeReleaseSpinLock(&dev->StageLock, old);
-    if (master) CompleteMaster(dev, master, status, total, freeTable);
-    else if (cancelLater) CancelStages(fdo, table, next, FALSE, FALSE);
+    if (master)
+        CompleteMaster(dev, master, status, total, freeTable);
+    else if (cancelLater)
+        CancelStages(fdo, table, next, FALSE, FALSE);
     DecrementIoCount(fdo);
     return STATUS_MORE_PROCESSING_REQUIRED;
 }
 
-NTSTATUS SingleUrbComplete(PDEVICE_OBJECT, PIRP irp, PVOID context) {
+NTSTATUS SingleUrbComplete(PDEVICE_OBJECT, PIRP irp, PVOID context)
+{
     PDEVICE_OBJECT fdo = (PDEVICE_OBJECT)context;
     USBDEV* dev = DevOf(fdo);
     if (irp->PendingReturned) IoMarkIrpPending(irp);
@@ -189,7 +202,8 @@ NTSTATUS SingleUrbComplete(PDEVICE_OBJECT, PIRP irp, PVOID context) {
     return STATUS_MORE_PROCESSING_REQUIRED;
 }
 
-NTSTATUS SingleUrbTransfer(PDEVICE_OBJECT fdo, PIRP irp, BOOLEAN read) {
+NTSTATUS SingleUrbTransfer(PDEVICE_OBJECT fdo, PIRP irp, BOOLEAN read)
+{
     USBDEV* dev = DevOf(fdo);
     irp->IoStatus.Information = 0;
     USBD_PIPE_INFORMATION pipe;
@@ -209,13 +223,14 @@ NTSTATUS SingleUrbTransfer(PDEVICE_OBJECT fdo, PIRP irp, BOOLEAN read) {
 
 // Allocates and sends stage k; *sent tells whether it went to the bus.
 static NTSTATUS SendStage(PDEVICE_OBJECT fdo, PIRP master, STAGE_TABLE* table, ULONG k, ULONG offset, ULONG size,
-                          PUSBD_PIPE_INFORMATION pipe, BOOLEAN* sent) {
+                          PUSBD_PIPE_INFORMATION pipe, BOOLEAN* sent)
+{
     USBDEV* dev = DevOf(fdo);
     *sent = FALSE;
     PMDL whole = master->MdlAddress;
     PIRP sirp = IoAllocateIrp((CCHAR)(dev->LowerDevice->StackSize + 1), FALSE);
-    PMDL mdl = sirp ? IoAllocateMdl(MmGetMdlVirtualAddress(whole), MmGetMdlByteCount(whole), FALSE, FALSE, sirp)
-                    : nullptr;
+    PMDL mdl =
+        sirp ? IoAllocateMdl(MmGetMdlVirtualAddress(whole), MmGetMdlByteCount(whole), FALSE, FALSE, sirp) : nullptr;
     PURB urb = nullptr;
     if (mdl) {
         IoBuildPartialMdl(whole, mdl, (UCHAR*)MmGetMdlVirtualAddress(whole) + offset, size);
@@ -259,7 +274,8 @@ static NTSTATUS SendStage(PDEVICE_OBJECT fdo, PIRP master, STAGE_TABLE* table, U
     return IoCallDriver(dev->LowerDevice, sirp);
 }
 
-NTSTATUS StagedTransfer(PDEVICE_OBJECT fdo, PIRP irp, BOOLEAN read) {
+NTSTATUS StagedTransfer(PDEVICE_OBJECT fdo, PIRP irp, BOOLEAN read)
+{
     USBDEV* dev = DevOf(fdo);
     irp->IoStatus.Information = 0;
     if (!CanAcceptIo(fdo)) return CompleteRequest(irp, STATUS_DELETE_PENDING, 0);
@@ -354,14 +370,16 @@ NTSTATUS StagedTransfer(PDEVICE_OBJECT fdo, PIRP irp, BOOLEAN read) {
     return STATUS_PENDING;
 }
 
-NTSTATUS DispatchRead(PDEVICE_OBJECT fdo, PIRP irp) {
+NTSTATUS DispatchRead(PDEVICE_OBJECT fdo, PIRP irp)
+{
     IncrementIoCount(fdo);
     NTSTATUS s = StagedTransfer(fdo, irp, TRUE);
     DecrementIoCount(fdo);
     return s;
 }
 
-NTSTATUS DispatchWrite(PDEVICE_OBJECT fdo, PIRP irp) {
+NTSTATUS DispatchWrite(PDEVICE_OBJECT fdo, PIRP irp)
+{
     IncrementIoCount(fdo);
     NTSTATUS s = StagedTransfer(fdo, irp, FALSE);
     DecrementIoCount(fdo);

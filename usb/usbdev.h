@@ -7,13 +7,13 @@
 #include "platform/wdm/usb.h"
 
 constexpr ULONG USBDEV_POOL_TAG = 0x206D6457;  // "Wdm "
-constexpr ULONG MAX_STAGE_SIZE = 256;           // bytes per stage and per pipe transfer
-constexpr ULONG MAX_STAGED_LENGTH = 65536;      // longest read or write
-constexpr ULONG CONFIG_READ_SIZE = 9 + 512;     // first read of the configuration descriptor
+constexpr ULONG MAX_STAGE_SIZE = 256;          // bytes per stage and per pipe transfer
+constexpr ULONG MAX_STAGED_LENGTH = 65536;     // longest read or write
+constexpr ULONG CONFIG_READ_SIZE = 9 + 512;    // first read of the configuration descriptor
 constexpr ULONG MAX_INTERFACE_ENDPOINTS = 30;
 constexpr ULONG LINK_NAME_CHARS = 256;
-constexpr ULONG PIPE_NUMBER_LIMIT = 256;        // pipe numbers saturate here
-constexpr int MAX_SELF_POWER_TRIES = 8;         // resume attempts while another power change runs
+constexpr ULONG PIPE_NUMBER_LIMIT = 256;  // pipe numbers saturate here
+constexpr int MAX_SELF_POWER_TRIES = 8;   // resume attempts while another power change runs
 
 // Device-control codes of the device interface (printer type, buffered, any access).
 constexpr ULONG IOCTL_KVUSB_GET_CONFIG_DESCRIPTOR = CTL_CODE(FILE_DEVICE_PRINTER, 0, METHOD_BUFFERED, FILE_ANY_ACCESS);
@@ -32,8 +32,8 @@ struct STAGE_TABLE;
 struct STAGE_RECORD {
     PURB Urb;
     PDEVICE_OBJECT DeviceObject;
-    PIRP Irp;   // the stage's own request; null once freed
-    PMDL Mdl;   // its partial descriptor of the caller's buffer
+    PIRP Irp;  // the stage's own request; null once freed
+    PMDL Mdl;  // its partial descriptor of the caller's buffer
     STAGE_TABLE* Table;
     ULONG Index;
     ULONG Offset;
@@ -48,7 +48,7 @@ struct STAGE_RECORD {
 // the last, behind this header.
 struct STAGE_TABLE {
     ULONG Count;
-    ULONG Sent;           // stages handed to the bus
+    ULONG Sent;  // stages handed to the bus
     BOOLEAN Read;
     BOOLEAN StopSending;  // no further stage may be sent
     NTSTATUS StopStatus;  // why sending stopped early (success for a short read)
@@ -93,11 +93,11 @@ struct USBDEV {
     ULONG MaxStageSize;
     KSPIN_LOCK StageLock;
     // Kept beside the record's own fields:
-    ULONG ConfigurationLength;   // total length of ConfigurationDescriptor; every byte of it was read
+    ULONG ConfigurationLength;     // total length of ConfigurationDescriptor; every byte of it was read
     UNICODE_STRING InterfaceLink;  // the link name as registration returned it
-    PULONG PipeOpenCounts;       // opens per pipe; PipeOpenFlags[i] = count > 0
+    PULONG PipeOpenCounts;         // opens per pipe; PipeOpenFlags[i] = count > 0
     ULONG PipeCount;
-    LONG IdleExtra;              // counts the idle wait leaves out (an armed wait-wake)
+    LONG IdleExtra;  // counts the idle wait leaves out (an armed wait-wake)
     std::atomic<NTSTATUS> SelfPowerStatus;
     std::atomic<ULONG> SelfPowerTicket;  // self-requested power changes asked for
     std::atomic<ULONG> SelfPowerDone;    // ... and finished
@@ -133,8 +133,7 @@ NTSTATUS RemoveDevice(PDEVICE_OBJECT fdo);
 NTSTATUS SubmitUrbSync(PDEVICE_OBJECT fdo, PURB urb);
 PURB AllocateUrb(ULONG size);
 // Finds the first interface and its endpoints in the bytes read; FALSE when malformed.
-BOOLEAN ParseConfiguration(const UCHAR* cfg, ULONG length, const USB_INTERFACE_DESCRIPTOR** iface,
-                           ULONG* endpoints);
+BOOLEAN ParseConfiguration(const UCHAR* cfg, ULONG length, const USB_INTERFACE_DESCRIPTOR** iface, ULONG* endpoints);
 
 // pnp.cpp
 NTSTATUS DispatchPnp(PDEVICE_OBJECT fdo, PIRP irp);

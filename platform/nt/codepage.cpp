@@ -17,7 +17,7 @@ static_assert(std::endian::native == std::endian::little, "WCHAR strings are han
 namespace {
 
 constexpr UINT kDefaultAnsiCodePage = KV_CP_LATIN1;
-constexpr UINT kOemCodePage1252 = 437;    // reported by the engine call only
+constexpr UINT kOemCodePage1252 = 437;     // reported by the engine call only
 constexpr WCHAR kDefaultWide932 = 0x30FB;  // the page's default character for a byte it cannot map
 constexpr char kDefaultByte = '?';
 constexpr int kMaxCharBytes = 2;  // longest character of either page
@@ -25,7 +25,8 @@ constexpr int kMaxCharBytes = 2;  // longest character of either page
 std::atomic<UINT> g_ansiCodePage{kDefaultAnsiCodePage};
 
 // The code page a caller means, or 0 when it is not carried.
-UINT ResolvePage(UINT cp) {
+UINT ResolvePage(UINT cp)
+{
     if (cp == CP_ACP) return g_ansiCodePage.load();
     if (cp == KV_CP_LATIN1 || cp == KV_CP_SHIFTJIS) return cp;
     return 0;
@@ -40,7 +41,8 @@ bool IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(WCHAR c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Converts one character through cd into out; its length, or -1 when it has no mapping.
-int ConvertOne(iconv_t cd, const void* in, size_t cbIn, void* out, size_t cbOut) {
+int ConvertOne(iconv_t cd, const void* in, size_t cbIn, void* out, size_t cbOut)
+{
     char* pin = (char*)in;
     char* pout = (char*)out;
     size_t inLeft = cbIn, outLeft = cbOut;
@@ -56,7 +58,8 @@ int ConvertOne(iconv_t cd, const void* in, size_t cbIn, void* out, size_t cbOut)
 // while they fit in cbMax bytes (dst null: counts only). Returns the bytes
 // the whole input needs; *pcbWritten gets the bytes written, -1 on a bad page.
 int Encode(UINT cp, const WCHAR* src, int cch, CHAR* dst, int cbMax, const char* def, int cbDef, BOOL* usedDef,
-           int* pcbWritten) {
+           int* pcbWritten)
+{
     *pcbWritten = 0;
     iconv_t cd = iconv_open(IconvName(cp), "UTF-16LE");
     if (cd == (iconv_t)-1) return -1;
@@ -92,7 +95,8 @@ int Encode(UINT cp, const WCHAR* src, int cch, CHAR* dst, int cbMax, const char*
 // Multi-byte to wide: converts cb bytes, writing whole characters while
 // they fit in cchMax (dst null: counts only). Returns the characters the
 // whole input needs; *pcchWritten gets those written, -1 on a bad page.
-int Decode(UINT cp, const CHAR* src, int cb, WCHAR* dst, int cchMax, int* pcchWritten) {
+int Decode(UINT cp, const CHAR* src, int cb, WCHAR* dst, int cchMax, int* pcchWritten)
+{
     *pcchWritten = 0;
     iconv_t cd = iconv_open("UTF-16LE", IconvName(cp));
     if (cd == (iconv_t)-1) return -1;
@@ -126,7 +130,8 @@ int Decode(UINT cp, const CHAR* src, int cb, WCHAR* dst, int cchMax, int* pcchWr
 // A 32-bit count as the int the converters take.
 int ClampCount(ULONG n) { return n > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)n; }
 
-long LedgerLive(char* desc, size_t cb) {
+long LedgerLive(char* desc, size_t cb)
+{
     if (desc && cb) desc[0] = 0;
     return 0;
 }
@@ -138,7 +143,8 @@ KvLedgerAutoRegister g_register("codepage", LedgerLive, LedgerReset);
 }  // namespace
 
 INT WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, INT cchWideChar, LPSTR lpMultiByteStr,
-                        INT cbMultiByte, LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar) {
+                        INT cbMultiByte, LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar)
+{
     UINT cp = ResolvePage(CodePage);
     if (!cp || !lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
         (cbMultiByte > 0 && !lpMultiByteStr)) {
@@ -181,7 +187,8 @@ INT WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, INT
 }
 
 INT MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, INT cbMultiByte, LPWSTR lpWideCharStr,
-                        INT cchWideChar) {
+                        INT cchWideChar)
+{
     UINT cp = ResolvePage(CodePage);
     if (!cp || !lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
         (cchWideChar > 0 && !lpWideCharStr)) {
@@ -207,7 +214,8 @@ INT MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, INT
     return need;
 }
 
-BOOL IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar) {
+BOOL IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar)
+{
     UINT cp = ResolvePage(CodePage);
     if (!cp) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -219,7 +227,8 @@ BOOL IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar) {
 UINT GetACP() { return g_ansiCodePage.load(); }
 
 void EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString, ULONG* BytesInUnicodeString,
-                            const CHAR* MultiByteString, ULONG BytesInMultiByteString) {
+                            const CHAR* MultiByteString, ULONG BytesInMultiByteString)
+{
     int written = 0;
     if (UnicodeString && MultiByteString && BytesInMultiByteString > 0 && MaxBytesInUnicodeString >= sizeof(WCHAR)) {
         Decode(g_ansiCodePage.load(), MultiByteString, ClampCount(BytesInMultiByteString), UnicodeString,
@@ -229,7 +238,8 @@ void EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
 }
 
 void EngUnicodeToMultiByteN(CHAR* MultiByteString, ULONG MaxBytesInMultiByteString, ULONG* BytesInMultiByteString,
-                            const WCHAR* UnicodeString, ULONG BytesInUnicodeString) {
+                            const WCHAR* UnicodeString, ULONG BytesInUnicodeString)
+{
     int written = 0;
     ULONG cch = BytesInUnicodeString / sizeof(WCHAR);
     if (MultiByteString && UnicodeString && cch > 0 && MaxBytesInMultiByteString > 0) {
@@ -240,13 +250,15 @@ void EngUnicodeToMultiByteN(CHAR* MultiByteString, ULONG MaxBytesInMultiByteStri
     if (BytesInMultiByteString) *BytesInMultiByteString = (ULONG)written;
 }
 
-void EngGetCurrentCodePage(USHORT* OemCodePage, USHORT* AnsiCodePage) {
+void EngGetCurrentCodePage(USHORT* OemCodePage, USHORT* AnsiCodePage)
+{
     UINT acp = g_ansiCodePage.load();
     if (OemCodePage) *OemCodePage = (USHORT)(acp == KV_CP_SHIFTJIS ? KV_CP_SHIFTJIS : kOemCodePage1252);
     if (AnsiCodePage) *AnsiCodePage = (USHORT)acp;
 }
 
-BOOL KvSetAnsiCodePage(UINT cp) {
+BOOL KvSetAnsiCodePage(UINT cp)
+{
     if (cp != KV_CP_LATIN1 && cp != KV_CP_SHIFTJIS) return FALSE;
     g_ansiCodePage.store(cp);
     return TRUE;

@@ -6,7 +6,8 @@
 #include "platform/nt/engine_log.h"
 #include "platform/nt/winddi.h"
 
-INT EngMulDiv(INT a, INT b, INT c) {
+INT EngMulDiv(INT a, INT b, INT c)
+{
     LONGLONG p = (LONGLONG)a * b;
     BOOL bNeg = (p < 0) != (c < 0);
     if (c == 0) {

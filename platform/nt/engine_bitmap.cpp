@@ -15,12 +15,14 @@ namespace {
 
 std::unordered_set<KVENG_BITMAP*> g_live;
 
-long BitmapLive(char* desc, size_t cb) {
+long BitmapLive(char* desc, size_t cb)
+{
     if (cb) snprintf(desc, cb, "%zu bitmap(s)", g_live.size());
     return (long)g_live.size();
 }
 
-void BitmapReset() {
+void BitmapReset()
+{
     for (KVENG_BITMAP* p : g_live) {
         free(p->pjBits);
         free(p);
@@ -31,20 +33,23 @@ void BitmapReset() {
 KvLedgerAutoRegister g_reg("nt.engine.bitmaps", BitmapLive, BitmapReset);
 
 // Bits per pixel of a row format, 0 for the others.
-ULONG BitsPerPixel(ULONG iFormat) {
+ULONG BitsPerPixel(ULONG iFormat)
+{
     static const ULONG s_abpp[] = {0, 1, 4, 8, 16, 24, 32};
     return iFormat < sizeof s_abpp / sizeof s_abpp[0] ? s_abpp[iFormat] : 0;
 }
 
 }  // namespace
 
-LONG KvEngBitmapPitch(ULONG iFormat, LONG cx) {
+LONG KvEngBitmapPitch(ULONG iFormat, LONG cx)
+{
     ULONG bpp = BitsPerPixel(iFormat);
     if (!bpp || cx <= 0) return 0;
     return (LONG)((((ULONGLONG)cx * bpp + 31) / 32) * 4);
 }
 
-KVENG_BITMAP* KvEngCreateBitmap(ULONG iFormat, LONG cx, LONG cy, BOOL bTopDown, const void* pv, ULONG cjData) {
+KVENG_BITMAP* KvEngCreateBitmap(ULONG iFormat, LONG cx, LONG cy, BOOL bTopDown, const void* pv, ULONG cjData)
+{
     if (cx <= 0 || cy <= 0 || cx > KVENG_BITMAP_MAX_DIM || cy > KVENG_BITMAP_MAX_DIM) return nullptr;
     BOOL bRows = BitsPerPixel(iFormat) != 0;
     if (!bRows && iFormat != BMF_JPEG && iFormat != BMF_PNG && iFormat != BMF_4RLE && iFormat != BMF_8RLE)
@@ -87,12 +92,14 @@ KVENG_BITMAP* KvEngCreateBitmap(ULONG iFormat, LONG cx, LONG cy, BOOL bTopDown, 
     return p;
 }
 
-KVENG_BITMAP* KvEngRetainBitmap(KVENG_BITMAP* pbm) {
+KVENG_BITMAP* KvEngRetainBitmap(KVENG_BITMAP* pbm)
+{
     if (pbm && pbm->tag == KVENG_TAG_BITMAP) pbm->cRef++;
     return pbm;
 }
 
-void KvEngReleaseBitmap(KVENG_BITMAP* pbm) {
+void KvEngReleaseBitmap(KVENG_BITMAP* pbm)
+{
     if (!pbm || pbm->tag != KVENG_TAG_BITMAP || --pbm->cRef > 0) return;
     g_live.erase(pbm);
     pbm->tag = 0;

@@ -20,12 +20,14 @@ std::unordered_set<KVENG_BRUSH*> g_live;
 LONG g_cRealizations = 0;  // blocks of BRUSHOBJ_pvAllocRbrush alive
 ULONG g_iUniqXlate = 1;
 
-long BrushLive(char* desc, size_t cb) {
+long BrushLive(char* desc, size_t cb)
+{
     if (cb) snprintf(desc, cb, "%zu brush(es), %ld realization(s)", g_live.size(), (long)g_cRealizations);
     return (long)g_live.size() + g_cRealizations;
 }
 
-void FreeBrushParts(KVENG_BRUSH* p) {
+void FreeBrushParts(KVENG_BRUSH* p)
+{
     if (p->pvAlloc) {
         free(p->pvAlloc);
         g_cRealizations--;
@@ -34,7 +36,8 @@ void FreeBrushParts(KVENG_BRUSH* p) {
     p->bo.pvRbrush = nullptr;
 }
 
-void BrushReset() {
+void BrushReset()
+{
     for (KVENG_BRUSH* p : g_live) {
         free(p->pvAlloc);
         free(p);  // pattern bitmaps are freed by the bitmap ledger
@@ -57,7 +60,8 @@ const BYTE s_ajHatch[HS_DDI_MAX][KVENG_HATCH_SIZE] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
 
-KVENG_BRUSH* NewBrush(ULONG iKind) {
+KVENG_BRUSH* NewBrush(ULONG iKind)
+{
     KVENG_BRUSH* p = (KVENG_BRUSH*)calloc(1, sizeof(KVENG_BRUSH));
     if (!p) return nullptr;
     p->tag = KVENG_TAG_BRUSH;
@@ -71,7 +75,8 @@ KVENG_BRUSH* NewBrush(ULONG iKind) {
 
 }  // namespace
 
-void KvEngXlateInit(KVENG_XLATE* px, const ULONG* aulColors, ULONG c) {
+void KvEngXlateInit(KVENG_XLATE* px, const ULONG* aulColors, ULONG c)
+{
     memset(px, 0, sizeof *px);
     px->xo.iUniq = g_iUniqXlate++;
     px->xo.iSrcType = PAL_INDEXED;
@@ -89,18 +94,21 @@ void KvEngXlateInit(KVENG_XLATE* px, const ULONG* aulColors, ULONG c) {
 
 ULONG KvEngDeviceColor(COLORREF cr) { return ((cr & 0xFF) << 16) | (cr & 0xFF00) | ((cr >> 16) & 0xFF); }
 
-ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
+ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor)
+{
     if (!pxlo || !(pxlo->flXlate & XO_TABLE)) return iColor;
     return iColor < pxlo->cEntries && pxlo->pulXlate ? pxlo->pulXlate[iColor] : 0;
 }
 
-KVENG_BRUSH* KvEngCreateSolidBrush(ULONG iColor) {
+KVENG_BRUSH* KvEngCreateSolidBrush(ULONG iColor)
+{
     KVENG_BRUSH* p = NewBrush(KVENG_BRUSH_SOLID);
     if (p) p->bo.iSolidColor = iColor & 0x00FFFFFF;
     return p;
 }
 
-KVENG_BRUSH* KvEngCreateHatchBrush(ULONG iHatch, ULONG iColorHatch, ULONG iColorBack) {
+KVENG_BRUSH* KvEngCreateHatchBrush(ULONG iHatch, ULONG iColorHatch, ULONG iColorBack)
+{
     if (iHatch >= HS_DDI_MAX) return nullptr;
     BYTE aj[KVENG_HATCH_SIZE * 4] = {};
     for (int y = 0; y < KVENG_HATCH_SIZE; y++) aj[y * 4] = s_ajHatch[iHatch][y];
@@ -118,7 +126,8 @@ KVENG_BRUSH* KvEngCreateHatchBrush(ULONG iHatch, ULONG iColorHatch, ULONG iColor
     return p;
 }
 
-KVENG_BRUSH* KvEngCreatePatternBrush(KVENG_BITMAP* pbm, const ULONG* aulColors, ULONG cColors) {
+KVENG_BRUSH* KvEngCreatePatternBrush(KVENG_BITMAP* pbm, const ULONG* aulColors, ULONG cColors)
+{
     if (!pbm || pbm->tag != KVENG_TAG_BITMAP) return nullptr;
     KVENG_BRUSH* p = NewBrush(KVENG_BRUSH_PATTERN);
     if (!p) return nullptr;
@@ -130,12 +139,14 @@ KVENG_BRUSH* KvEngCreatePatternBrush(KVENG_BITMAP* pbm, const ULONG* aulColors, 
     return p;
 }
 
-KVENG_BRUSH* KvEngRetainBrush(KVENG_BRUSH* pbr) {
+KVENG_BRUSH* KvEngRetainBrush(KVENG_BRUSH* pbr)
+{
     if (IsBrush(pbr)) pbr->cRef++;
     return pbr;
 }
 
-void KvEngReleaseBrush(KVENG_BRUSH* pbr) {
+void KvEngReleaseBrush(KVENG_BRUSH* pbr)
+{
     if (!IsBrush(pbr) || --pbr->cRef > 0) return;
     FreeBrushParts(pbr);
     KvEngReleaseBitmap(pbr->pbmPattern);
@@ -144,13 +155,15 @@ void KvEngReleaseBrush(KVENG_BRUSH* pbr) {
     free(pbr);
 }
 
-void KvEngBrushSetDevice(KVENG_BRUSH* pbr, KVENG_DEVICE* pdev) {
+void KvEngBrushSetDevice(KVENG_BRUSH* pbr, KVENG_DEVICE* pdev)
+{
     if (IsBrush(pbr)) pbr->pdev = pdev;
 }
 
 LONG KvEngBrushesLive() { return (LONG)g_live.size(); }
 
-PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
+PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj)
+{
     KVENG_BRUSH* p = (KVENG_BRUSH*)pbo;
     if (!IsBrush(p) || cj == 0 || cj > KVENG_RBRUSH_MAX || KvEngShouldFail(KVENG_SVC_ALLOCRBRUSH)) {
         KvEngLog("BRUSHOBJ_pvAllocRbrush %u -> null", cj);
@@ -168,7 +181,8 @@ PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
     return pv;
 }
 
-PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
+PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo)
+{
     KVENG_BRUSH* p = (KVENG_BRUSH*)pbo;
     if (!IsBrush(p)) return nullptr;
     if (p->bo.pvRbrush) return p->bo.pvRbrush;
@@ -176,8 +190,7 @@ PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
         KvEngLog("BRUSHOBJ_pvGetRbrush solid -> null");
         return nullptr;
     }
-    PFN_DrvRealizeBrush pfn =
-        p->pdev ? (PFN_DrvRealizeBrush)KvEngEntry(p->pdev, INDEX_DrvRealizeBrush) : nullptr;
+    PFN_DrvRealizeBrush pfn = p->pdev ? (PFN_DrvRealizeBrush)KvEngEntry(p->pdev, INDEX_DrvRealizeBrush) : nullptr;
     if (!pfn) {
         KvEngLog("BRUSHOBJ_pvGetRbrush no DrvRealizeBrush -> null");
         return nullptr;

@@ -18,12 +18,14 @@ namespace {
 std::unordered_set<KVENG_CLIP*> g_live;
 ULONG g_iUniq = 1;
 
-long ClipLive(char* desc, size_t cb) {
+long ClipLive(char* desc, size_t cb)
+{
     if (cb) snprintf(desc, cb, "%zu clip region(s)", g_live.size());
     return (long)g_live.size();
 }
 
-void FreeClip(KVENG_CLIP* p) {
+void FreeClip(KVENG_CLIP* p)
+{
     g_live.erase(p);
     p->tag = 0;
     free(p->arcl);
@@ -31,7 +33,8 @@ void FreeClip(KVENG_CLIP* p) {
     free(p);
 }
 
-void ClipReset() {
+void ClipReset()
+{
     for (KVENG_CLIP* p : g_live) {
         free(p->arcl);
         free(p->aiOrder);
@@ -46,7 +49,8 @@ BOOL IsClip(const KVENG_CLIP* p) { return p && p->tag == KVENG_TAG_CLIP; }
 
 BOOL RectEmpty(const RECTL& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-KVENG_CLIP* NewClip(ULONG c) {
+KVENG_CLIP* NewClip(ULONG c)
+{
     KVENG_CLIP* p = (KVENG_CLIP*)calloc(1, sizeof(KVENG_CLIP));
     if (!p) return nullptr;
     if (c) {
@@ -68,7 +72,8 @@ KVENG_CLIP* NewClip(ULONG c) {
 }
 
 // Sets the complexity and bounds from the rectangle list.
-void Classify(KVENG_CLIP* p) {
+void Classify(KVENG_CLIP* p)
+{
     RECTL b = {0, 0, 0, 0};
     for (ULONG i = 0; i < p->crcl; i++) {
         const RECTL& r = p->arcl[i];
@@ -93,7 +98,8 @@ void Classify(KVENG_CLIP* p) {
 
 // The rectangles an enumeration walks: the list, or the bounds of a trivial
 // or rectangular clip.
-ULONG EnumRects(const KVENG_CLIP* p, const RECTL** pprcl) {
+ULONG EnumRects(const KVENG_CLIP* p, const RECTL** pprcl)
+{
     if (p->co.iDComplexity == DC_COMPLEX && IsClip(p)) {
         *pprcl = p->arcl;
         return p->crcl;
@@ -104,7 +110,8 @@ ULONG EnumRects(const KVENG_CLIP* p, const RECTL** pprcl) {
 
 }  // namespace
 
-KVENG_CLIP* KvEngCreateClipTrivial(SIZEL sizlSurface) {
+KVENG_CLIP* KvEngCreateClipTrivial(SIZEL sizlSurface)
+{
     KVENG_CLIP* p = NewClip(0);
     if (!p) return nullptr;
     p->co.iDComplexity = DC_TRIVIAL;
@@ -113,7 +120,8 @@ KVENG_CLIP* KvEngCreateClipTrivial(SIZEL sizlSurface) {
     return p;
 }
 
-KVENG_CLIP* KvEngCreateClip(const RECTL* arcl, ULONG c) {
+KVENG_CLIP* KvEngCreateClip(const RECTL* arcl, ULONG c)
+{
     KVENG_CLIP* p = NewClip(c);
     if (!p) return nullptr;
     for (ULONG i = 0; i < c; i++)
@@ -122,22 +130,26 @@ KVENG_CLIP* KvEngCreateClip(const RECTL* arcl, ULONG c) {
     return p;
 }
 
-KVENG_CLIP* KvEngRetainClip(KVENG_CLIP* pclip) {
+KVENG_CLIP* KvEngRetainClip(KVENG_CLIP* pclip)
+{
     if (IsClip(pclip)) pclip->cRef++;
     return pclip;
 }
 
-void KvEngReleaseClip(KVENG_CLIP* pclip) {
+void KvEngReleaseClip(KVENG_CLIP* pclip)
+{
     if (IsClip(pclip) && --pclip->cRef <= 0) FreeClip(pclip);
 }
 
-BOOL KvEngClipIsEmpty(const KVENG_CLIP* pclip) {
+BOOL KvEngClipIsEmpty(const KVENG_CLIP* pclip)
+{
     if (!IsClip(pclip)) return TRUE;
     if (pclip->co.iDComplexity == DC_COMPLEX) return pclip->crcl == 0;
     return RectEmpty(pclip->co.rclBounds);
 }
 
-KVENG_CLIP* KvEngClipIntersect(const KVENG_CLIP* pclip, const RECTL* prcl, SIZEL sizlSurface) {
+KVENG_CLIP* KvEngClipIntersect(const KVENG_CLIP* pclip, const RECTL* prcl, SIZEL sizlSurface)
+{
     if (!IsClip(pclip) || !prcl) return nullptr;
     if (pclip->co.iDComplexity == DC_TRIVIAL && prcl->left <= 0 && prcl->top <= 0 && prcl->right >= sizlSurface.cx &&
         prcl->bottom >= sizlSurface.cy)
@@ -157,7 +169,8 @@ KVENG_CLIP* KvEngClipIntersect(const KVENG_CLIP* pclip, const RECTL* prcl, SIZEL
 
 LONG KvEngClipsLive() { return (LONG)g_live.size(); }
 
-ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit) {
+ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit)
+{
     (void)bAll;
     KVENG_CLIP* p = (KVENG_CLIP*)pco;
     KvEngLog("CLIPOBJ_cEnumStart type=%u dir=%u", iType, iDirection);
@@ -185,7 +198,8 @@ ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection,
     return c;
 }
 
-BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pv) {
+BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pv)
+{
     KVENG_CLIP* p = (KVENG_CLIP*)pco;
     if (!pco || !pv || cj < ENUMRECTS_HEADER) return FALSE;
     ENUMRECTS* per = (ENUMRECTS*)pv;
@@ -209,7 +223,8 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pv) {
     return p->iEnum < c;
 }
 
-PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
+PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco)
+{
     KVENG_CLIP* p = (KVENG_CLIP*)pco;
     if (!pco || KvEngShouldFail(KVENG_SVC_GETPATH)) {
         KvEngLog("CLIPOBJ_ppoGetPath -> null");
@@ -222,8 +237,8 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
     ppath->bEngineOwned = TRUE;
     for (ULONG i = 0; i < c; i++) {
         const RECTL& r = arcl[i];
-        POINTFIX apt[3] = {{LTOFX(r.right), LTOFX(r.top)}, {LTOFX(r.right), LTOFX(r.bottom)},
-                           {LTOFX(r.left), LTOFX(r.bottom)}};
+        POINTFIX apt[3] = {
+            {LTOFX(r.right), LTOFX(r.top)}, {LTOFX(r.right), LTOFX(r.bottom)}, {LTOFX(r.left), LTOFX(r.bottom)}};
         if (!KvEngPathMoveTo(ppath, LTOFX(r.left), LTOFX(r.top)) || !KvEngPathLinesTo(ppath, 3, apt) ||
             !KvEngPathClose(ppath)) {
             KvEngReleasePath(ppath);

@@ -22,14 +22,16 @@ struct KVENG_CLIPLINES {
 };
 
 // Frees a path's clip-line state (also called when the path is freed).
-void KvEngClipLinesFree(KVENG_PATH* ppath) {
+void KvEngClipLinesFree(KVENG_PATH* ppath)
+{
     delete ppath->pcl;
     ppath->pcl = nullptr;
 }
 
 namespace {
 
-BOOL Visible(const std::vector<RECTL>& arcl, LONG x, LONG y) {
+BOOL Visible(const std::vector<RECTL>& arcl, LONG x, LONG y)
+{
     for (const RECTL& r : arcl)
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return TRUE;
     return FALSE;
@@ -40,7 +42,8 @@ LONGLONG FloorDiv(LONGLONG a, LONGLONG b) { return a >= 0 ? a / b : -((-a + b - 
 // The runs of visible pixels of the line A-B: pixel i lies i dots from A
 // along the major axis, the end pixel B included. Only the pixels whose
 // major coordinate can meet the region are looked at.
-void MakeRuns(KVENG_CLIPLINES* pcl, POINTFIX a, POINTFIX b) {
+void MakeRuns(KVENG_CLIPLINES* pcl, POINTFIX a, POINTFIX b)
+{
     pcl->aruns.clear();
     if (pcl->arcl.empty()) return;
     LONGLONG dx = (LONGLONG)b.x - a.x, dy = (LONGLONG)b.y - a.y;
@@ -80,7 +83,8 @@ void MakeRuns(KVENG_CLIPLINES* pcl, POINTFIX a, POINTFIX b) {
 
 }  // namespace
 
-void PATHOBJ_vEnumStartClipLines(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, LINEATTRS* pla) {
+void PATHOBJ_vEnumStartClipLines(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, LINEATTRS* pla)
+{
     (void)pla;
     KVENG_PATH* p = (KVENG_PATH*)ppo;
     KvEngLog("PATHOBJ_vEnumStartClipLines");
@@ -95,8 +99,10 @@ void PATHOBJ_vEnumStartClipLines(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, LINEA
     KVENG_CLIP* pclip = (KVENG_CLIP*)pco;
     if (!pco || pco->iDComplexity == DC_TRIVIAL) {
         RECTL r = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
-        if (pso) r = RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
-        else if (pco) r = pco->rclBounds;
+        if (pso)
+            r = RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
+        else if (pco)
+            r = pco->rclBounds;
         pcl->arcl.push_back(r);
     } else if (pco->iDComplexity == DC_RECT || pclip->tag != KVENG_TAG_CLIP) {
         pcl->arcl.push_back(pco->rclBounds);
@@ -122,7 +128,8 @@ void PATHOBJ_vEnumStartClipLines(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, LINEA
     }
 }
 
-BOOL PATHOBJ_bEnumClipLines(PATHOBJ* ppo, ULONG cb, CLIPLINE* pcl) {
+BOOL PATHOBJ_bEnumClipLines(PATHOBJ* ppo, ULONG cb, CLIPLINE* pcl)
+{
     KVENG_PATH* p = (KVENG_PATH*)ppo;
     if (!pcl || cb < CLIPLINE_HEADER) return FALSE;
     memset(pcl, 0, CLIPLINE_HEADER);

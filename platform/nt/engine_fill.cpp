@@ -23,13 +23,15 @@ struct CROSSING {
 };
 
 // Dot index of the first dot whose centre lies at or right of a FIX x.
-LONG FirstDotAtOrAfter(LONGLONG x) {
+LONG FirstDotAtOrAfter(LONGLONG x)
+{
     LONGLONG v = x - FIX_HALF;  // centre of dot i is 16 i + 8
     LONGLONG q = v >= 0 ? (v + FIX_ONE - 1) / FIX_ONE : -((-v) / FIX_ONE);
     return (LONG)q;
 }
 
-void CollectEdges(KVENG_PATH* p, std::vector<EDGE>* pedges, RECTL* prclBounds) {
+void CollectEdges(KVENG_PATH* p, std::vector<EDGE>* pedges, RECTL* prclBounds)
+{
     bool bAny = false;
     for (ULONG f = 0; f < p->cfig; f++) {
         const KVENG_FIGURE* pf = &p->afig[f];
@@ -57,7 +59,8 @@ void CollectEdges(KVENG_PATH* p, std::vector<EDGE>* pedges, RECTL* prclBounds) {
 
 }  // namespace
 
-KVENG_CLIP* KvEngPathRegion(KVENG_PATH* ppath, BOOL bWinding, const KVENG_CLIP* pclip) {
+KVENG_CLIP* KvEngPathRegion(KVENG_PATH* ppath, BOOL bWinding, const KVENG_CLIP* pclip)
+{
     if (!ppath || ppath->tag != KVENG_TAG_PATH || !pclip || pclip->tag != KVENG_TAG_CLIP) return nullptr;
     KVENG_PATH* p = KvEngPathFlattened(ppath);
     if (!p) return nullptr;
@@ -67,9 +70,9 @@ KVENG_CLIP* KvEngPathRegion(KVENG_PATH* ppath, BOOL bWinding, const KVENG_CLIP* 
     // rows limited to the clip's bounds
     const RECTL& cb = pclip->co.rclBounds;
     LONG yTop = std::max(rb.top, cb.top), yBottom = std::min(rb.bottom, cb.bottom);
-    std::vector<RECTL> out;         // finished rectangles
-    std::vector<RECTL> open;        // rectangles still growing downwards
-    std::vector<RECTL> row;         // spans of this row as rectangles one dot high
+    std::vector<RECTL> out;   // finished rectangles
+    std::vector<RECTL> open;  // rectangles still growing downwards
+    std::vector<RECTL> row;   // spans of this row as rectangles one dot high
     std::vector<CROSSING> xs;
     for (LONG y = yTop; y < yBottom; y++) {
         LONGLONG yc = (LONGLONG)y * FIX_ONE + FIX_HALF;

@@ -53,7 +53,8 @@ namespace {
 std::unordered_set<KVENG_DEVICE*> g_devices;
 WCHAR s_wszEmpty[1] = {0};
 
-void ReleaseCall(CALL* pc) {
+void ReleaseCall(CALL* pc)
+{
     KvEngReleasePath(pc->ppath);
     KvEngReleaseClip(pc->pclip);
     KvEngReleaseXform(pc->pxf);
@@ -62,19 +63,22 @@ void ReleaseCall(CALL* pc) {
     KvEngReleaseBitmap(pc->pbm);
 }
 
-void ClearJournal(KVENG_DEVICE* pdev) {
+void ClearJournal(KVENG_DEVICE* pdev)
+{
     if (!pdev->pjournal) return;
     for (CALL& c : pdev->pjournal->calls) ReleaseCall(&c);
     pdev->pjournal->calls.clear();
 }
 
-BOOL Failed(KVENG_DEVICE* pdev, const char* pszEntry) {
+BOOL Failed(KVENG_DEVICE* pdev, const char* pszEntry)
+{
     if (!pdev->pszFailed) pdev->pszFailed = pszEntry;
     KvEngLog("FAILED %s (last error %u)", pszEntry, EngGetLastError());
     return FALSE;
 }
 
-BOOL Missing(KVENG_DEVICE* pdev, const char* pszEntry) {
+BOOL Missing(KVENG_DEVICE* pdev, const char* pszEntry)
+{
     KvEngLog("MISSING %s", pszEntry);
     if (!pdev->pszFailed) pdev->pszFailed = pszEntry;
     return FALSE;
@@ -82,7 +86,8 @@ BOOL Missing(KVENG_DEVICE* pdev, const char* pszEntry) {
 
 // The clip a call is played with: its own (or the trivial one) cut to the
 // band; null when nothing of it is left. *pbOwned tells whether it is new.
-KVENG_CLIP* BandClip(KVENG_DEVICE* pdev, KVENG_CLIP* pclip, const RECTL* prclBand, BOOL* pbOwned) {
+KVENG_CLIP* BandClip(KVENG_DEVICE* pdev, KVENG_CLIP* pclip, const RECTL* prclBand, BOOL* pbOwned)
+{
     *pbOwned = FALSE;
     KVENG_CLIP* pc = pclip ? pclip : pdev->pclipTrivial;
     if (!pc) return nullptr;
@@ -103,18 +108,21 @@ KVENG_CLIP* BandClip(KVENG_DEVICE* pdev, KVENG_CLIP* pclip, const RECTL* prclBan
 }
 
 // The path a driver receives: its curves flattened unless it takes Beziers.
-PATHOBJ* DriverPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath) {
+PATHOBJ* DriverPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath)
+{
     if (!ppath) return nullptr;
     if (pdev->devinfo.flGraphicsCaps & GCAPS_BEZIERS) return &ppath->po;
     KVENG_PATH* p = KvEngPathFlattened(ppath);
     return p ? &p->po : nullptr;
 }
 
-BOOL Hooked(const KVENG_DEVICE* pdev, FLONG flHook, ULONG iFunc) {
+BOOL Hooked(const KVENG_DEVICE* pdev, FLONG flHook, ULONG iFunc)
+{
     return (pdev->flHooks & flHook) && pdev->apfn[iFunc] != nullptr;
 }
 
-BOOL DoStroke(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* pbr) {
+BOOL DoStroke(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* pbr)
+{
     if (!Hooked(pdev, HOOK_STROKEPATH, INDEX_DrvStrokePath)) {
         KvEngLog("engine: StrokePath not hooked, dropped");
         return TRUE;
@@ -131,7 +139,8 @@ BOOL DoStroke(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* pbr)
 }
 
 // The fill the engine does itself: the path's region painted with DrvPaint.
-BOOL PaintRegion(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* pbr) {
+BOOL PaintRegion(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* pbr)
+{
     if (!Hooked(pdev, HOOK_PAINT, INDEX_DrvPaint)) {
         KvEngLog("engine: fill not hooked and paint not hooked, dropped");
         return TRUE;
@@ -149,7 +158,8 @@ BOOL PaintRegion(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* p
     return ok;
 }
 
-BOOL DoFill(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* pbr) {
+BOOL DoFill(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* pbr)
+{
     if (Hooked(pdev, HOOK_FILLPATH, INDEX_DrvFillPath)) {
         PATHOBJ* ppo = DriverPath(pdev, pc->ppath);
         if (!ppo) return FALSE;
@@ -163,7 +173,8 @@ BOOL DoFill(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* pbr) {
     return PaintRegion(pdev, pc, pclip, pbr);
 }
 
-BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand) {
+BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand)
+{
     // a kept call may have moved: point its style array and colour table at its own copies
     pc->la.la.pstyle = pc->la.la.cstyle ? pc->la.aStyle : nullptr;
     pc->xlate.xo.pulXlate = (pc->xlate.xo.flXlate & XO_TABLE) ? pc->xlate.aul : nullptr;
@@ -175,63 +186,61 @@ BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand) {
     }
     BOOL ok = TRUE;
     switch (pc->kind) {
-        case CALL_STROKE:
-            ok = DoStroke(pdev, pc, pclip, pc->pbr);
-            break;
-        case CALL_FILL:
-            ok = DoFill(pdev, pc, pclip, pc->pbr);
-            break;
-        case CALL_STROKEFILL:
-            if (Hooked(pdev, HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath)) {
-                PATHOBJ* ppo = DriverPath(pdev, pc->ppath);
-                if (!ppo) {
-                    ok = FALSE;
-                    break;
-                }
-                KvEngBrushSetDevice(pc->pbr, pdev);
-                KvEngBrushSetDevice(pc->pbrFill, pdev);
-                KvEngLog("DrvStrokeAndFillPath mix=0x%04X fl=%u", pc->mix, pc->flOptions);
-                ok = DRV(pdev, DrvStrokeAndFillPath)(
-                    pdev->pso, ppo, &pclip->co, pc->pxf ? &pc->pxf->xo : &pdev->pxoIdentity->xo,
-                    pc->pbr ? &pc->pbr->bo : nullptr, pc->bLineAttrs ? &pc->la.la : nullptr,
-                    pc->pbrFill ? &pc->pbrFill->bo : nullptr, &pc->ptlBrushOrg, pc->mix, pc->flOptions);
-                if (ok) break;
-                KvEngLog("  DrvStrokeAndFillPath -> FALSE, engine fills then strokes");
-            }
-            ok = DoFill(pdev, pc, pclip, pc->pbrFill);
-            ok = DoStroke(pdev, pc, pclip, pc->pbr) && ok;
-            break;
-        case CALL_PAINT:
-            if (!Hooked(pdev, HOOK_PAINT, INDEX_DrvPaint)) {
-                KvEngLog("engine: Paint not hooked, dropped");
+    case CALL_STROKE:
+        ok = DoStroke(pdev, pc, pclip, pc->pbr);
+        break;
+    case CALL_FILL:
+        ok = DoFill(pdev, pc, pclip, pc->pbr);
+        break;
+    case CALL_STROKEFILL:
+        if (Hooked(pdev, HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath)) {
+            PATHOBJ* ppo = DriverPath(pdev, pc->ppath);
+            if (!ppo) {
+                ok = FALSE;
                 break;
             }
             KvEngBrushSetDevice(pc->pbr, pdev);
-            KvEngLog("DrvPaint mix=0x%04X", pc->mix);
-            ok = DRV(pdev, DrvPaint)(pdev->pso, &pclip->co, pc->pbr ? &pc->pbr->bo : nullptr, &pc->ptlBrushOrg,
-                                     pc->mix);
+            KvEngBrushSetDevice(pc->pbrFill, pdev);
+            KvEngLog("DrvStrokeAndFillPath mix=0x%04X fl=%u", pc->mix, pc->flOptions);
+            ok = DRV(pdev, DrvStrokeAndFillPath)(
+                pdev->pso, ppo, &pclip->co, pc->pxf ? &pc->pxf->xo : &pdev->pxoIdentity->xo,
+                pc->pbr ? &pc->pbr->bo : nullptr, pc->bLineAttrs ? &pc->la.la : nullptr,
+                pc->pbrFill ? &pc->pbrFill->bo : nullptr, &pc->ptlBrushOrg, pc->mix, pc->flOptions);
+            if (ok) break;
+            KvEngLog("  DrvStrokeAndFillPath -> FALSE, engine fills then strokes");
+        }
+        ok = DoFill(pdev, pc, pclip, pc->pbrFill);
+        ok = DoStroke(pdev, pc, pclip, pc->pbr) && ok;
+        break;
+    case CALL_PAINT:
+        if (!Hooked(pdev, HOOK_PAINT, INDEX_DrvPaint)) {
+            KvEngLog("engine: Paint not hooked, dropped");
             break;
-        case CALL_BITBLT:
-            if (!Hooked(pdev, HOOK_BITBLT, INDEX_DrvBitBlt)) {
-                KvEngLog("engine: BitBlt not hooked, dropped");
-                break;
-            }
-            KvEngBrushSetDevice(pc->pbr, pdev);
-            KvEngLog("DrvBitBlt rop=0x%04X", pc->rop4);
-            ok = DRV(pdev, DrvBitBlt)(pdev->pso, pc->pbm ? &pc->pbm->so : nullptr, nullptr, &pclip->co,
-                                      pc->bXlate ? &pc->xlate.xo : nullptr, &pc->rclTrg,
-                                      pc->pbm ? &pc->ptlSrc : nullptr, nullptr, pc->pbr ? &pc->pbr->bo : nullptr,
-                                      &pc->ptlBrushOrg, pc->rop4);
+        }
+        KvEngBrushSetDevice(pc->pbr, pdev);
+        KvEngLog("DrvPaint mix=0x%04X", pc->mix);
+        ok = DRV(pdev, DrvPaint)(pdev->pso, &pclip->co, pc->pbr ? &pc->pbr->bo : nullptr, &pc->ptlBrushOrg, pc->mix);
+        break;
+    case CALL_BITBLT:
+        if (!Hooked(pdev, HOOK_BITBLT, INDEX_DrvBitBlt)) {
+            KvEngLog("engine: BitBlt not hooked, dropped");
             break;
-        case CALL_COPYBITS:
-            if (!Hooked(pdev, HOOK_COPYBITS, INDEX_DrvCopyBits)) {
-                KvEngLog("engine: CopyBits not hooked, dropped");
-                break;
-            }
-            KvEngLog("DrvCopyBits");
-            ok = DRV(pdev, DrvCopyBits)(pdev->pso, pc->pbm ? &pc->pbm->so : nullptr, &pclip->co,
-                                        pc->bXlate ? &pc->xlate.xo : nullptr, &pc->rclTrg, &pc->ptlSrc);
+        }
+        KvEngBrushSetDevice(pc->pbr, pdev);
+        KvEngLog("DrvBitBlt rop=0x%04X", pc->rop4);
+        ok = DRV(pdev, DrvBitBlt)(pdev->pso, pc->pbm ? &pc->pbm->so : nullptr, nullptr, &pclip->co,
+                                  pc->bXlate ? &pc->xlate.xo : nullptr, &pc->rclTrg, pc->pbm ? &pc->ptlSrc : nullptr,
+                                  nullptr, pc->pbr ? &pc->pbr->bo : nullptr, &pc->ptlBrushOrg, pc->rop4);
+        break;
+    case CALL_COPYBITS:
+        if (!Hooked(pdev, HOOK_COPYBITS, INDEX_DrvCopyBits)) {
+            KvEngLog("engine: CopyBits not hooked, dropped");
             break;
+        }
+        KvEngLog("DrvCopyBits");
+        ok = DRV(pdev, DrvCopyBits)(pdev->pso, pc->pbm ? &pc->pbm->so : nullptr, &pclip->co,
+                                    pc->bXlate ? &pc->xlate.xo : nullptr, &pc->rclTrg, &pc->ptlSrc);
+        break;
     }
     if (!ok) KvEngLog("  %s -> FALSE", s_apszCall[pc->kind]);
     if (bOwned) KvEngReleaseClip(pclip);
@@ -239,7 +248,8 @@ BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand) {
 }
 
 // Plays a call now or keeps it for the bands; takes over the call's references.
-BOOL Submit(KVENG_DEVICE* pdev, CALL* pc) {
+BOOL Submit(KVENG_DEVICE* pdev, CALL* pc)
+{
     if (!pdev || pdev->tag != KVENG_TAG_DEVICE || !pdev->pso) {
         ReleaseCall(pc);
         return FALSE;
@@ -259,7 +269,8 @@ BOOL Submit(KVENG_DEVICE* pdev, CALL* pc) {
     return ok;
 }
 
-CALL NewCall(CALLKIND kind, KVENG_CLIP* pclip, KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg, MIX mix) {
+CALL NewCall(CALLKIND kind, KVENG_CLIP* pclip, KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg, MIX mix)
+{
     CALL c;
     memset(&c, 0, sizeof c);
     c.kind = kind;
@@ -274,7 +285,8 @@ CALL NewCall(CALLKIND kind, KVENG_CLIP* pclip, KVENG_BRUSH* pbr, const POINTL* p
 
 // ---------------------------------------------------------------- device record
 
-void KvEngDeviceInit(KVENG_DEVICE* pdev) {
+void KvEngDeviceInit(KVENG_DEVICE* pdev)
+{
     memset(pdev, 0, sizeof *pdev);
     pdev->tag = KVENG_TAG_DEVICE;
     pdev->iEngineVersion = KV_ENGINE_VERSION;
@@ -284,7 +296,8 @@ void KvEngDeviceInit(KVENG_DEVICE* pdev) {
     g_devices.insert(pdev);
 }
 
-void KvEngDeviceFree(KVENG_DEVICE* pdev) {
+void KvEngDeviceFree(KVENG_DEVICE* pdev)
+{
     if (!pdev || pdev->tag != KVENG_TAG_DEVICE) return;
     ClearJournal(pdev);
     delete pdev->pjournal;
@@ -297,14 +310,16 @@ void KvEngDeviceFree(KVENG_DEVICE* pdev) {
     pdev->tag = 0;
 }
 
-KVENG_DEVICE* KvEngDeviceFromHdev(HDEV hdev) {
+KVENG_DEVICE* KvEngDeviceFromHdev(HDEV hdev)
+{
     KVENG_DEVICE* p = (KVENG_DEVICE*)hdev;
     return p && g_devices.count(p) && p->tag == KVENG_TAG_DEVICE ? p : nullptr;
 }
 
 // ---------------------------------------------------------------- the driver
 
-BOOL KvEngBindDriver(KVENG_DEVICE* pdev, const DRVENABLEDATA* pded) {
+BOOL KvEngBindDriver(KVENG_DEVICE* pdev, const DRVENABLEDATA* pded)
+{
     if (!pdev || !pded || (!pded->pdrvfn && pded->c)) return FALSE;
     pdev->ded = *pded;
     memset(pdev->apfn, 0, sizeof pdev->apfn);
@@ -320,7 +335,8 @@ BOOL KvEngBindDriver(KVENG_DEVICE* pdev, const DRVENABLEDATA* pded) {
     return TRUE;
 }
 
-BOOL KvEngEnableDriver(KVENG_DEVICE* pdev, PFN_DrvEnableDriver pfnEnable) {
+BOOL KvEngEnableDriver(KVENG_DEVICE* pdev, PFN_DrvEnableDriver pfnEnable)
+{
     if (!pdev || !pfnEnable) return FALSE;
     DRVENABLEDATA ded;
     memset(&ded, 0, sizeof ded);
@@ -329,13 +345,15 @@ BOOL KvEngEnableDriver(KVENG_DEVICE* pdev, PFN_DrvEnableDriver pfnEnable) {
     return KvEngBindDriver(pdev, &ded);
 }
 
-PFN KvEngEntry(const KVENG_DEVICE* pdev, ULONG iFunc) {
+PFN KvEngEntry(const KVENG_DEVICE* pdev, ULONG iFunc)
+{
     return pdev && iFunc < INDEX_LAST ? pdev->apfn[iFunc] : nullptr;
 }
 
 // ---------------------------------------------------------------- device and surface
 
-BOOL KvEngEnablePDEV(KVENG_DEVICE* pdev, DEVMODEW* pdm, LPWSTR pwszDeviceName, HANDLE hPrinter) {
+BOOL KvEngEnablePDEV(KVENG_DEVICE* pdev, DEVMODEW* pdm, LPWSTR pwszDeviceName, HANDLE hPrinter)
+{
     if (!DRV(pdev, DrvEnablePDEV)) return Missing(pdev, "DrvEnablePDEV");
     memset(pdev->abCaps, KVENG_CAPS_FILL, sizeof pdev->abCaps);
     memset(&pdev->devinfo, 0, sizeof pdev->devinfo);
@@ -343,22 +361,24 @@ BOOL KvEngEnablePDEV(KVENG_DEVICE* pdev, DEVMODEW* pdm, LPWSTR pwszDeviceName, H
     ULONG cjCaps = pdev->cjCaps > KVENG_CAPS_BUFFER ? KVENG_CAPS_BUFFER : pdev->cjCaps;
     ULONG cjDevInfo = pdev->cjDevInfo > sizeof(DEVINFO) ? (ULONG)sizeof(DEVINFO) : pdev->cjDevInfo;
     KvEngLog("DrvEnablePDEV caps=%u devinfo=%u", cjCaps, cjDevInfo);
-    pdev->dhpdev = DRV(pdev, DrvEnablePDEV)(pdm, s_wszEmpty, HS_DDI_MAX, pdev->ahsurfPatterns, cjCaps,
-                                            (ULONG*)pdev->abCaps, cjDevInfo, &pdev->devinfo, (HDEV)pdev,
-                                            pwszDeviceName, hPrinter);
+    pdev->dhpdev =
+        DRV(pdev, DrvEnablePDEV)(pdm, s_wszEmpty, HS_DDI_MAX, pdev->ahsurfPatterns, cjCaps, (ULONG*)pdev->abCaps,
+                                 cjDevInfo, &pdev->devinfo, (HDEV)pdev, pwszDeviceName, hPrinter);
     if (!pdev->dhpdev) return Failed(pdev, "DrvEnablePDEV");
     memcpy(&pdev->gdiinfo, pdev->abCaps, sizeof pdev->gdiinfo);
     return TRUE;
 }
 
-BOOL KvEngCompletePDEV(KVENG_DEVICE* pdev) {
+BOOL KvEngCompletePDEV(KVENG_DEVICE* pdev)
+{
     if (!DRV(pdev, DrvCompletePDEV)) return Missing(pdev, "DrvCompletePDEV");
     KvEngLog("DrvCompletePDEV");
     DRV(pdev, DrvCompletePDEV)(pdev->dhpdev, (HDEV)pdev);
     return TRUE;
 }
 
-BOOL KvEngEnableSurface(KVENG_DEVICE* pdev) {
+BOOL KvEngEnableSurface(KVENG_DEVICE* pdev)
+{
     if (!DRV(pdev, DrvEnableSurface)) return Missing(pdev, "DrvEnableSurface");
     KvEngLog("DrvEnableSurface");
     HSURF hsurf = DRV(pdev, DrvEnableSurface)(pdev->dhpdev);
@@ -380,7 +400,8 @@ BOOL KvEngEnableSurface(KVENG_DEVICE* pdev) {
     return pdev->pclipTrivial && pdev->pxoIdentity;
 }
 
-void KvEngDisableSurface(KVENG_DEVICE* pdev) {
+void KvEngDisableSurface(KVENG_DEVICE* pdev)
+{
     ClearJournal(pdev);
     pdev->bPageOpen = FALSE;
     if (DRV(pdev, DrvDisableSurface)) {
@@ -396,15 +417,17 @@ void KvEngDisableSurface(KVENG_DEVICE* pdev) {
     pdev->pxoIdentity = nullptr;
 }
 
-void KvEngDisablePDEV(KVENG_DEVICE* pdev) {
+void KvEngDisablePDEV(KVENG_DEVICE* pdev)
+{
     if (!pdev->dhpdev || !DRV(pdev, DrvDisablePDEV)) return;
     KvEngLog("DrvDisablePDEV");
     DRV(pdev, DrvDisablePDEV)(pdev->dhpdev);
     pdev->dhpdev = nullptr;
 }
 
-BOOL KvEngResetDC(KVENG_DEVICE* pdevOld, KVENG_DEVICE* pdevNew, DEVMODEW* pdm, LPWSTR pwszDeviceName,
-                  HANDLE hPrinter, LPWSTR pwszDocName, DWORD dwJobId) {
+BOOL KvEngResetDC(KVENG_DEVICE* pdevOld, KVENG_DEVICE* pdevNew, DEVMODEW* pdm, LPWSTR pwszDeviceName, HANDLE hPrinter,
+                  LPWSTR pwszDocName, DWORD dwJobId)
+{
     if (!KvEngEnablePDEV(pdevNew, pdm, pwszDeviceName, hPrinter)) return FALSE;
     BOOL ok = TRUE;
     if (DRV(pdevNew, DrvResetPDEV)) {
@@ -426,7 +449,8 @@ BOOL KvEngResetDC(KVENG_DEVICE* pdevOld, KVENG_DEVICE* pdevNew, DEVMODEW* pdm, L
 
 // ---------------------------------------------------------------- document and pages
 
-BOOL KvEngStartDoc(KVENG_DEVICE* pdev, LPWSTR pwszDocName, DWORD dwJobId) {
+BOOL KvEngStartDoc(KVENG_DEVICE* pdev, LPWSTR pwszDocName, DWORD dwJobId)
+{
     if (!DRV(pdev, DrvStartDoc)) return Missing(pdev, "DrvStartDoc");
     KvEngLog("DrvStartDoc job=%u", dwJobId);
     if (!DRV(pdev, DrvStartDoc)(pdev->pso, pwszDocName, dwJobId)) return Failed(pdev, "DrvStartDoc");
@@ -434,7 +458,8 @@ BOOL KvEngStartDoc(KVENG_DEVICE* pdev, LPWSTR pwszDocName, DWORD dwJobId) {
     return TRUE;
 }
 
-BOOL KvEngStartPage(KVENG_DEVICE* pdev) {
+BOOL KvEngStartPage(KVENG_DEVICE* pdev)
+{
     if (!DRV(pdev, DrvStartPage)) return Missing(pdev, "DrvStartPage");
     ClearJournal(pdev);
     KvEngLog("DrvStartPage");
@@ -443,7 +468,8 @@ BOOL KvEngStartPage(KVENG_DEVICE* pdev) {
     return TRUE;
 }
 
-BOOL KvEngEndPage(KVENG_DEVICE* pdev) {
+BOOL KvEngEndPage(KVENG_DEVICE* pdev)
+{
     BOOL ok = TRUE;
     if (!pdev->bPageOpen) {
         KvEngLog("engine: no page to end");
@@ -488,7 +514,8 @@ BOOL KvEngEndPage(KVENG_DEVICE* pdev) {
     return ok;
 }
 
-BOOL KvEngEndDoc(KVENG_DEVICE* pdev, FLONG fl) {
+BOOL KvEngEndDoc(KVENG_DEVICE* pdev, FLONG fl)
+{
     BOOL ok = TRUE;
     if (pdev->bPageOpen) ok = KvEngEndPage(pdev);
     if (!DRV(pdev, DrvEndDoc)) return Missing(pdev, "DrvEndDoc");
@@ -498,7 +525,8 @@ BOOL KvEngEndDoc(KVENG_DEVICE* pdev, FLONG fl) {
     return ok;
 }
 
-ULONG KvEngEscape(KVENG_DEVICE* pdev, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+ULONG KvEngEscape(KVENG_DEVICE* pdev, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut)
+{
     if (!DRV(pdev, DrvEscape)) {
         Missing(pdev, "DrvEscape");
         return 0;
@@ -512,7 +540,8 @@ ULONG KvEngEscape(KVENG_DEVICE* pdev, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG 
 // ---------------------------------------------------------------- drawing calls
 
 BOOL KvEngStrokePath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip, KVENG_XFORM* pxf, KVENG_BRUSH* pbr,
-                     const POINTL* pptlBrushOrg, const LINEATTRS* pla, MIX mix) {
+                     const POINTL* pptlBrushOrg, const LINEATTRS* pla, MIX mix)
+{
     CALL c = NewCall(CALL_STROKE, pclip, pbr, pptlBrushOrg, mix);
     c.ppath = KvEngRetainPath(ppath);
     c.pxf = KvEngRetainXform(pxf);
@@ -525,7 +554,8 @@ BOOL KvEngStrokePath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip, K
 }
 
 BOOL KvEngFillPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip, KVENG_BRUSH* pbr,
-                   const POINTL* pptlBrushOrg, MIX mix, FLONG flOptions) {
+                   const POINTL* pptlBrushOrg, MIX mix, FLONG flOptions)
+{
     CALL c = NewCall(CALL_FILL, pclip, pbr, pptlBrushOrg, mix);
     c.ppath = KvEngRetainPath(ppath);
     c.flOptions = flOptions;
@@ -534,7 +564,8 @@ BOOL KvEngFillPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip, KVE
 
 BOOL KvEngStrokeAndFillPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip, KVENG_XFORM* pxf,
                             KVENG_BRUSH* pbrStroke, const LINEATTRS* pla, KVENG_BRUSH* pbrFill,
-                            const POINTL* pptlBrushOrg, MIX mix, FLONG flOptions) {
+                            const POINTL* pptlBrushOrg, MIX mix, FLONG flOptions)
+{
     CALL c = NewCall(CALL_STROKEFILL, pclip, pbrStroke, pptlBrushOrg, mix);
     c.ppath = KvEngRetainPath(ppath);
     c.pxf = KvEngRetainXform(pxf);
@@ -548,14 +579,16 @@ BOOL KvEngStrokeAndFillPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* p
     return Submit(pdev, &c);
 }
 
-BOOL KvEngPaint(KVENG_DEVICE* pdev, KVENG_CLIP* pclip, KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg, MIX mix) {
+BOOL KvEngPaint(KVENG_DEVICE* pdev, KVENG_CLIP* pclip, KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg, MIX mix)
+{
     CALL c = NewCall(CALL_PAINT, pclip, pbr, pptlBrushOrg, mix);
     return Submit(pdev, &c);
 }
 
 // The source bitmap, colour table, target and source point of a blit call.
 static void SetBlitSource(CALL* pc, KVENG_BITMAP* pbmSrc, const KVENG_XLATE* pxlate, const RECTL* prclTrg,
-                          const POINTL* pptlSrc) {
+                          const POINTL* pptlSrc)
+{
     pc->pbm = KvEngRetainBitmap(pbmSrc);
     if (pxlate) {
         pc->bXlate = TRUE;
@@ -567,8 +600,8 @@ static void SetBlitSource(CALL* pc, KVENG_BITMAP* pbmSrc, const KVENG_XLATE* pxl
 }
 
 BOOL KvEngBitBlt(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, const KVENG_XLATE* pxlate,
-                 const RECTL* prclTrg, const POINTL* pptlSrc, KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg,
-                 ROP4 rop4) {
+                 const RECTL* prclTrg, const POINTL* pptlSrc, KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg, ROP4 rop4)
+{
     if (!prclTrg) return FALSE;
     CALL c = NewCall(CALL_BITBLT, pclip, pbr, pptlBrushOrg, 0);
     SetBlitSource(&c, pbmSrc, pxlate, prclTrg, pptlSrc);
@@ -577,13 +610,15 @@ BOOL KvEngBitBlt(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, co
 }
 
 BOOL KvEngCopyBits(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, const KVENG_XLATE* pxlate,
-                   const RECTL* prclTrg, const POINTL* pptlSrc) {
+                   const RECTL* prclTrg, const POINTL* pptlSrc)
+{
     if (!prclTrg) return FALSE;
     CALL c = NewCall(CALL_COPYBITS, pclip, nullptr, nullptr, 0);
     SetBlitSource(&c, pbmSrc, pxlate, prclTrg, pptlSrc);
     return Submit(pdev, &c);
 }
 
-ULONG KvEngJournalCount(const KVENG_DEVICE* pdev) {
+ULONG KvEngJournalCount(const KVENG_DEVICE* pdev)
+{
     return pdev && pdev->pjournal ? (ULONG)pdev->pjournal->calls.size() : 0;
 }

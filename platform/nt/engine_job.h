@@ -31,17 +31,17 @@ struct KVENG_DEVICE {
     GDIINFO gdiinfo;  // copy of the first GDIINFO_SIZE bytes of abCaps
     DEVINFO devinfo;
     HSURF ahsurfPatterns[HS_DDI_MAX];
-    HSURF hsurf;   // the surface DrvEnableSurface returned
-    SURFOBJ* pso;  // its SURFOBJ
-    FLONG flHooks; // hooks associated with it
-    BOOL bBanding; // marked as a banding surface
+    HSURF hsurf;    // the surface DrvEnableSurface returned
+    SURFOBJ* pso;   // its SURFOBJ
+    FLONG flHooks;  // hooks associated with it
+    BOOL bBanding;  // marked as a banding surface
     // job state
     BOOL bDocStarted;
     BOOL bPageOpen;
-    ULONG cPages;       // pages ended
-    ULONG cBandsLast;   // bands played in the last banded page
-    KVENG_CLIP* pclipTrivial;   // trivial clip of the whole surface
-    KVENG_XFORM* pxoIdentity;   // identity transform
+    ULONG cPages;              // pages ended
+    ULONG cBandsLast;          // bands played in the last banded page
+    KVENG_CLIP* pclipTrivial;  // trivial clip of the whole surface
+    KVENG_XFORM* pxoIdentity;  // identity transform
     KVENG_JOURNAL* pjournal;
     const char* pszFailed;  // first driver entry that failed, or null
 };
@@ -71,8 +71,8 @@ KV_PLATFORM_API void KvEngDisablePDEV(KVENG_DEVICE* pdev);
 // ResetDC in the middle of a job: enables pdevNew (bound to the printer and its
 // driver table already) for pdm, resets from pdevOld, disables the old surface
 // and device, completes the new one, enables its surface and starts its document.
-KV_PLATFORM_API BOOL KvEngResetDC(KVENG_DEVICE* pdevOld, KVENG_DEVICE* pdevNew, DEVMODEW* pdm,
-                                  LPWSTR pwszDeviceName, HANDLE hPrinter, LPWSTR pwszDocName, DWORD dwJobId);
+KV_PLATFORM_API BOOL KvEngResetDC(KVENG_DEVICE* pdevOld, KVENG_DEVICE* pdevNew, DEVMODEW* pdm, LPWSTR pwszDeviceName,
+                                  HANDLE hPrinter, LPWSTR pwszDocName, DWORD dwJobId);
 
 // Document and pages.
 KV_PLATFORM_API BOOL KvEngStartDoc(KVENG_DEVICE* pdev, LPWSTR pwszDocName, DWORD dwJobId);
@@ -96,15 +96,14 @@ KV_PLATFORM_API BOOL KvEngStrokePath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVEN
                                      KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg, const LINEATTRS* pla, MIX mix);
 KV_PLATFORM_API BOOL KvEngFillPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip, KVENG_BRUSH* pbr,
                                    const POINTL* pptlBrushOrg, MIX mix, FLONG flOptions);
-KV_PLATFORM_API BOOL KvEngStrokeAndFillPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip,
-                                            KVENG_XFORM* pxf, KVENG_BRUSH* pbrStroke, const LINEATTRS* pla,
-                                            KVENG_BRUSH* pbrFill, const POINTL* pptlBrushOrg, MIX mix,
-                                            FLONG flOptions);
+KV_PLATFORM_API BOOL KvEngStrokeAndFillPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip, KVENG_XFORM* pxf,
+                                            KVENG_BRUSH* pbrStroke, const LINEATTRS* pla, KVENG_BRUSH* pbrFill,
+                                            const POINTL* pptlBrushOrg, MIX mix, FLONG flOptions);
 KV_PLATFORM_API BOOL KvEngPaint(KVENG_DEVICE* pdev, KVENG_CLIP* pclip, KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg,
                                 MIX mix);
-KV_PLATFORM_API BOOL KvEngBitBlt(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip,
-                                 const KVENG_XLATE* pxlate, const RECTL* prclTrg, const POINTL* pptlSrc,
-                                 KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg, ROP4 rop4);
+KV_PLATFORM_API BOOL KvEngBitBlt(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, const KVENG_XLATE* pxlate,
+                                 const RECTL* prclTrg, const POINTL* pptlSrc, KVENG_BRUSH* pbr,
+                                 const POINTL* pptlBrushOrg, ROP4 rop4);
 KV_PLATFORM_API BOOL KvEngCopyBits(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip,
                                    const KVENG_XLATE* pxlate, const RECTL* prclTrg, const POINTL* pptlSrc);
 

@@ -23,7 +23,8 @@ struct FAILSWITCH {
 };
 FAILSWITCH g_fail[KVENG_SVC_COUNT];
 
-long LogLive(char* desc, size_t cb) {
+long LogLive(char* desc, size_t cb)
+{
     if (cb) desc[0] = 0;
     return 0;  // the log holds no live items
 }
@@ -34,7 +35,8 @@ KvLedgerAutoRegister g_reg("nt.engine.log", LogLive, LogResetAll);
 
 }  // namespace
 
-void KvEngLog(const char* fmt, ...) {
+void KvEngLog(const char* fmt, ...)
+{
     g_cLogged++;
     if (g_log.size() >= KVENG_LOG_MAX) return;
     LOGLINE line;
@@ -49,7 +51,8 @@ ULONG KvEngLogCount() { return g_cLogged; }
 
 const char* KvEngLogLine(ULONG i) { return i < g_log.size() ? g_log[i].sz : ""; }
 
-ULONG KvEngLogCountPrefix(const char* prefix) {
+ULONG KvEngLogCountPrefix(const char* prefix)
+{
     size_t cch = strlen(prefix);
     ULONG c = 0;
     for (const LOGLINE& l : g_log)
@@ -57,29 +60,34 @@ ULONG KvEngLogCountPrefix(const char* prefix) {
     return c;
 }
 
-LONG KvEngLogFind(const char* prefix, ULONG iFrom) {
+LONG KvEngLogFind(const char* prefix, ULONG iFrom)
+{
     size_t cch = strlen(prefix);
     for (size_t i = iFrom; i < g_log.size(); i++)
         if (strncmp(g_log[i].sz, prefix, cch) == 0) return (LONG)i;
     return -1;
 }
 
-void KvEngLogClear() {
+void KvEngLogClear()
+{
     g_log.clear();
     g_cLogged = 0;
 }
 
-void KvEngLogDump() {
+void KvEngLogDump()
+{
     for (size_t i = 0; i < g_log.size(); i++) fprintf(stderr, "  %4zu %s\n", i, g_log[i].sz);
 }
 
-void KvEngFailAt(KVENG_SERVICE iService, ULONG nth) {
+void KvEngFailAt(KVENG_SERVICE iService, ULONG nth)
+{
     if ((unsigned)iService >= KVENG_SVC_COUNT) return;
     g_fail[iService].nth = nth;
     g_fail[iService].cCalls = 0;
 }
 
-BOOL KvEngShouldFail(KVENG_SERVICE iService) {
+BOOL KvEngShouldFail(KVENG_SERVICE iService)
+{
     if ((unsigned)iService >= KVENG_SVC_COUNT) return FALSE;
     FAILSWITCH& f = g_fail[iService];
     f.cCalls++;
@@ -87,11 +95,13 @@ BOOL KvEngShouldFail(KVENG_SERVICE iService) {
     return f.nth != 0 && f.cCalls == f.nth;
 }
 
-ULONG KvEngServiceCalls(KVENG_SERVICE iService) {
+ULONG KvEngServiceCalls(KVENG_SERVICE iService)
+{
     return (unsigned)iService < KVENG_SVC_COUNT ? g_fail[iService].cCalls : 0;
 }
 
-void KvEngLogReset() {
+void KvEngLogReset()
+{
     KvEngLogClear();
     memset(g_fail, 0, sizeof g_fail);
 }

@@ -5,8 +5,8 @@
 #pragma once
 #include "platform/nt/windef.h"
 
-#define KVENG_LOG_TEXT 96        // bytes of one log line, terminator included
-#define KVENG_LOG_MAX 200000     // lines kept; later lines are counted but dropped
+#define KVENG_LOG_TEXT 96             // bytes of one log line, terminator included
+#define KVENG_LOG_MAX 200000          // lines kept; later lines are counted but dropped
 #define KVENG_FAIL_EVERY 0xFFFFFFFFu  // KvEngFailAt: fail every call from now on
 
 // Engine services that can be told to fail.

@@ -9,16 +9,16 @@
 
 struct KVENG_DEVICE;
 
-#define KVENG_TAG_PATH 0x50455654u    // "TVEP"
-#define KVENG_TAG_CLIP 0x43455654u    // "TVEC"
-#define KVENG_TAG_BRUSH 0x42455654u   // "TVEB"
-#define KVENG_TAG_BITMAP 0x4D455654u  // "TVEM"
-#define KVENG_TAG_XFORM 0x58455654u   // "TVEX"
-#define KVENG_TAG_SURFACE 0x53455654u // "TVES"
+#define KVENG_TAG_PATH 0x50455654u     // "TVEP"
+#define KVENG_TAG_CLIP 0x43455654u     // "TVEC"
+#define KVENG_TAG_BRUSH 0x42455654u    // "TVEB"
+#define KVENG_TAG_BITMAP 0x4D455654u   // "TVEM"
+#define KVENG_TAG_XFORM 0x58455654u    // "TVEX"
+#define KVENG_TAG_SURFACE 0x53455654u  // "TVES"
 
-#define KVENG_XLATE_MAX 256      // entries of a colour translation table
-#define KVENG_HATCH_SIZE 8       // standard hatch patterns are 8 x 8 dots
-#define KVENG_FLATTEN_DEPTH 8    // at most 2^8 lines per flattened Bezier
+#define KVENG_XLATE_MAX 256        // entries of a colour translation table
+#define KVENG_HATCH_SIZE 8         // standard hatch patterns are 8 x 8 dots
+#define KVENG_FLATTEN_DEPTH 8      // at most 2^8 lines per flattened Bezier
 #define KVENG_FLATTEN_TOLERANCE 4  // FIX units (a quarter dot) a flattened curve may stray
 
 // ---------------------------------------------------------------- paths
@@ -154,12 +154,12 @@ struct KVENG_BRUSH {
     ULONG tag;
     LONG cRef;
     ULONG iKind;
-    ULONG iHatch;           // 0-5 standard hatch, HS_DDI_MAX for a pattern brush
+    ULONG iHatch;              // 0-5 standard hatch, HS_DDI_MAX for a pattern brush
     KVENG_BITMAP* pbmPattern;  // hatch pattern or the caller's pattern bitmap
     KVENG_XLATE xlate;
-    KVENG_DEVICE* pdev;     // device whose driver realizes the brush
-    PVOID pvAlloc;          // block of BRUSHOBJ_pvAllocRbrush
-    ULONG cRealize;         // calls of DrvRealizeBrush made for this brush
+    KVENG_DEVICE* pdev;  // device whose driver realizes the brush
+    PVOID pvAlloc;       // block of BRUSHOBJ_pvAllocRbrush
+    ULONG cRealize;      // calls of DrvRealizeBrush made for this brush
 };
 
 // A solid brush of a device colour (0x00RRGGBB).
@@ -214,9 +214,9 @@ KV_PLATFORM_API void KvEngLineAttrsCopy(KVENG_LINEATTRS* pkla, const LINEATTRS* 
 struct KVENG_SURFACE {
     SURFOBJ so;  // must stay first
     ULONG tag;
-    FLONG flHooks;   // hooks of EngAssociateSurface
+    FLONG flHooks;  // hooks of EngAssociateSurface
     BOOL bAssociated;
-    BOOL bBanding;   // marked by EngMarkBandingSurface
+    BOOL bBanding;  // marked by EngMarkBandingSurface
 };
 
 // The surface record of a handle EngCreateDeviceSurface returned, or null.

@@ -20,18 +20,21 @@ std::unordered_set<KVENG_PATH*> g_live;  // host and engine paths alive
 LONG g_cPathsLive = 0;
 ULONG g_cptChunkDefault = 0;  // chunk size every new path starts with
 
-void TrackPath(KVENG_PATH* p) {
+void TrackPath(KVENG_PATH* p)
+{
     g_live.insert(p);
     g_cPathsLive = (LONG)g_live.size();
 }
 
-void UntrackPath(KVENG_PATH* p) {
+void UntrackPath(KVENG_PATH* p)
+{
     g_live.erase(p);
     g_cPathsLive = (LONG)g_live.size();
 }
 
 // Grows an array to hold at least cNeed items of cb bytes.
-BOOL Grow(void** ppv, ULONG* pcMax, ULONG cNeed, size_t cb) {
+BOOL Grow(void** ppv, ULONG* pcMax, ULONG cNeed, size_t cb)
+{
     if (cNeed <= *pcMax) return TRUE;
     ULONG cNew = *pcMax ? *pcMax : PATH_GROW;
     while (cNew < cNeed) {
@@ -45,7 +48,8 @@ BOOL Grow(void** ppv, ULONG* pcMax, ULONG cNeed, size_t cb) {
     return TRUE;
 }
 
-void FreePath(KVENG_PATH* p) {
+void FreePath(KVENG_PATH* p)
+{
     if (p->pFlat) FreePath(p->pFlat);
     KvEngClipLinesFree(p);
     free(p->aptfx);
@@ -56,12 +60,14 @@ void FreePath(KVENG_PATH* p) {
     free(p);
 }
 
-long PathLive(char* desc, size_t cb) {
+long PathLive(char* desc, size_t cb)
+{
     if (cb) snprintf(desc, cb, "%ld engine path(s)", (long)g_cPathsLive);
     return g_cPathsLive;
 }
 
-void PathReset() {
+void PathReset()
+{
     for (KVENG_PATH* p : g_live) {
         KvEngClipLinesFree(p);
         free(p->aptfx);
@@ -76,7 +82,8 @@ void PathReset() {
 
 KvLedgerAutoRegister g_reg("nt.engine.paths", PathLive, PathReset);
 
-BOOL AddPoint(KVENG_PATH* p, POINTFIX pt) {
+BOOL AddPoint(KVENG_PATH* p, POINTFIX pt)
+{
     if (!Grow((void**)&p->aptfx, &p->cptMax, p->cpt + 1, sizeof(POINTFIX))) return FALSE;
     p->aptfx[p->cpt++] = pt;
     return TRUE;
@@ -85,7 +92,8 @@ BOOL AddPoint(KVENG_PATH* p, POINTFIX pt) {
 BOOL IsPath(const KVENG_PATH* p) { return p && p->tag == KVENG_TAG_PATH; }
 
 // Appends points to the current figure as a run of lines or Beziers.
-BOOL AddRun(KVENG_PATH* p, BOOL bBezier, ULONG c, const POINTFIX* apt) {
+BOOL AddRun(KVENG_PATH* p, BOOL bBezier, ULONG c, const POINTFIX* apt)
+{
     if (!IsPath(p) || p->cfig == 0 || c == 0) return FALSE;
     KVENG_FIGURE* pf = &p->afig[p->cfig - 1];
     if (pf->bClosed) {
@@ -115,12 +123,14 @@ BOOL AddRun(KVENG_PATH* p, BOOL bBezier, ULONG c, const POINTFIX* apt) {
 // Items of a figure's enumeration: item 0 is the start point with the first
 // run when that run is lines, else the start point alone; each further run is
 // one item.
-ULONG FigureItems(const KVENG_PATH* p, const KVENG_FIGURE* pf) {
+ULONG FigureItems(const KVENG_PATH* p, const KVENG_FIGURE* pf)
+{
     if (pf->cSeg == 0) return 1;
     return p->aseg[pf->iFirstSeg].bBezier ? pf->cSeg + 1 : pf->cSeg;
 }
 
-void FigureItem(const KVENG_PATH* p, const KVENG_FIGURE* pf, ULONG k, ULONG* piFirst, ULONG* pc, BOOL* pbBezier) {
+void FigureItem(const KVENG_PATH* p, const KVENG_FIGURE* pf, ULONG k, ULONG* piFirst, ULONG* pc, BOOL* pbBezier)
+{
     BOOL bLeadLines = pf->cSeg && !p->aseg[pf->iFirstSeg].bBezier;
     if (k == 0) {
         *piFirst = pf->iStart;
@@ -135,7 +145,8 @@ void FigureItem(const KVENG_PATH* p, const KVENG_FIGURE* pf, ULONG k, ULONG* piF
 }
 
 // Points in one record of an item: the chunk size, whole curves for Beziers.
-ULONG ChunkFor(const KVENG_PATH* p, BOOL bBezier) {
+ULONG ChunkFor(const KVENG_PATH* p, BOOL bBezier)
+{
     if (p->cptChunk == 0) return 0xFFFFFFFFu;
     if (!bBezier) return p->cptChunk;
     ULONG c = p->cptChunk - p->cptChunk % 3;
@@ -143,7 +154,8 @@ ULONG ChunkFor(const KVENG_PATH* p, BOOL bBezier) {
 }
 
 // A point of a cubic Bezier at parameter t, by de Casteljau in floating point.
-void BezierSplit(const double* a, double* l, double* r) {
+void BezierSplit(const double* a, double* l, double* r)
+{
     // a: 4 points (x, y pairs); l, r: the halves
     double m01[2], m12[2], m23[2], m012[2], m123[2], mid[2];
     for (int k = 0; k < 2; k++) {
@@ -165,7 +177,8 @@ void BezierSplit(const double* a, double* l, double* r) {
 }
 
 // Distance of the control points from the chord, in FIX units.
-double BezierFlatness(const double* a) {
+double BezierFlatness(const double* a)
+{
     double dx = a[6] - a[0], dy = a[7] - a[1];
     double len2 = dx * dx + dy * dy;
     double worst = 0;
@@ -184,7 +197,8 @@ double BezierFlatness(const double* a) {
 }
 
 // Appends the flattened curve (without its start point) as lines.
-BOOL FlattenCurve(KVENG_PATH* pout, const double* a, int depth) {
+BOOL FlattenCurve(KVENG_PATH* pout, const double* a, int depth)
+{
     if (depth >= KVENG_FLATTEN_DEPTH ||
         BezierFlatness(a) <= (double)KVENG_FLATTEN_TOLERANCE * KVENG_FLATTEN_TOLERANCE) {
         POINTFIX pt = {(FIX)(a[6] >= 0 ? a[6] + 0.5 : a[6] - 0.5), (FIX)(a[7] >= 0 ? a[7] + 0.5 : a[7] - 0.5)};
@@ -197,7 +211,8 @@ BOOL FlattenCurve(KVENG_PATH* pout, const double* a, int depth) {
 
 }  // namespace
 
-KVENG_PATH* KvEngCreatePath() {
+KVENG_PATH* KvEngCreatePath()
+{
     KVENG_PATH* p = (KVENG_PATH*)calloc(1, sizeof(KVENG_PATH));
     if (!p) return nullptr;
     p->tag = KVENG_TAG_PATH;
@@ -208,17 +223,20 @@ KVENG_PATH* KvEngCreatePath() {
     return p;
 }
 
-KVENG_PATH* KvEngRetainPath(KVENG_PATH* ppath) {
+KVENG_PATH* KvEngRetainPath(KVENG_PATH* ppath)
+{
     if (IsPath(ppath)) ppath->cRef++;
     return ppath;
 }
 
-void KvEngReleasePath(KVENG_PATH* ppath) {
+void KvEngReleasePath(KVENG_PATH* ppath)
+{
     if (!IsPath(ppath)) return;
     if (--ppath->cRef <= 0) FreePath(ppath);
 }
 
-BOOL KvEngPathMoveTo(KVENG_PATH* ppath, FIX x, FIX y) {
+BOOL KvEngPathMoveTo(KVENG_PATH* ppath, FIX x, FIX y)
+{
     if (!IsPath(ppath)) return FALSE;
     if (!Grow((void**)&ppath->afig, &ppath->cfigMax, ppath->cfig + 1, sizeof(KVENG_FIGURE))) return FALSE;
     KVENG_FIGURE* pf = &ppath->afig[ppath->cfig];
@@ -233,14 +251,16 @@ BOOL KvEngPathMoveTo(KVENG_PATH* ppath, FIX x, FIX y) {
 
 BOOL KvEngPathLinesTo(KVENG_PATH* ppath, ULONG c, const POINTFIX* apt) { return AddRun(ppath, FALSE, c, apt); }
 
-BOOL KvEngPathLineTo(KVENG_PATH* ppath, FIX x, FIX y) {
+BOOL KvEngPathLineTo(KVENG_PATH* ppath, FIX x, FIX y)
+{
     POINTFIX pt = {x, y};
     return AddRun(ppath, FALSE, 1, &pt);
 }
 
 BOOL KvEngPathBezierTo(KVENG_PATH* ppath, const POINTFIX apt[3]) { return AddRun(ppath, TRUE, 3, apt); }
 
-BOOL KvEngPathClose(KVENG_PATH* ppath) {
+BOOL KvEngPathClose(KVENG_PATH* ppath)
+{
     if (!IsPath(ppath) || ppath->cfig == 0) return FALSE;
     ppath->afig[ppath->cfig - 1].bClosed = TRUE;
     return TRUE;
@@ -248,7 +268,8 @@ BOOL KvEngPathClose(KVENG_PATH* ppath) {
 
 void KvEngSetDefaultChunk(ULONG cpt) { g_cptChunkDefault = cpt; }
 
-void KvEngPathSetChunk(KVENG_PATH* ppath, ULONG cpt) {
+void KvEngPathSetChunk(KVENG_PATH* ppath, ULONG cpt)
+{
     if (IsPath(ppath)) ppath->cptChunk = cpt;
 }
 
@@ -256,7 +277,8 @@ BOOL KvEngPathHasCurves(const KVENG_PATH* ppath) { return IsPath(ppath) && (ppat
 
 LONG KvEngPathsLive() { return g_cPathsLive; }
 
-KVENG_PATH* KvEngPathFlattened(KVENG_PATH* ppath) {
+KVENG_PATH* KvEngPathFlattened(KVENG_PATH* ppath)
+{
     if (!IsPath(ppath)) return nullptr;
     if (!KvEngPathHasCurves(ppath)) return ppath;
     if (ppath->pFlat) return ppath->pFlat;
@@ -276,7 +298,7 @@ KVENG_PATH* KvEngPathFlattened(KVENG_PATH* ppath) {
                 continue;
             }
             for (ULONG i = 0; ok && i + 3 <= ps->c; i += 3) {
-                double a[8] = {(double)cur.x,      (double)cur.y,      (double)apt[i].x,     (double)apt[i].y,
+                double a[8] = {(double)cur.x,        (double)cur.y,        (double)apt[i].x,     (double)apt[i].y,
                                (double)apt[i + 1].x, (double)apt[i + 1].y, (double)apt[i + 2].x, (double)apt[i + 2].y};
                 ok = FlattenCurve(pout, a, 0);
                 cur = apt[i + 2];
@@ -294,7 +316,8 @@ KVENG_PATH* KvEngPathFlattened(KVENG_PATH* ppath) {
     return pout;
 }
 
-void PATHOBJ_vEnumStart(PATHOBJ* ppo) {
+void PATHOBJ_vEnumStart(PATHOBJ* ppo)
+{
     KVENG_PATH* p = (KVENG_PATH*)ppo;
     if (!IsPath(p)) return;
     p->iEnumFig = 0;
@@ -302,7 +325,8 @@ void PATHOBJ_vEnumStart(PATHOBJ* ppo) {
     p->iEnumOff = 0;
 }
 
-BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
+BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd)
+{
     KVENG_PATH* p = (KVENG_PATH*)ppo;
     if (!ppd) return FALSE;
     ppd->flags = 0;
@@ -334,7 +358,8 @@ BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
     return p->iEnumFig < p->cfig;
 }
 
-void PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) {
+void PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx)
+{
     KVENG_PATH* p = (KVENG_PATH*)ppo;
     if (!prectfx) return;
     memset(prectfx, 0, sizeof *prectfx);
@@ -350,7 +375,8 @@ void PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) {
     *prectfx = r;
 }
 
-void EngDeletePath(PATHOBJ* ppo) {
+void EngDeletePath(PATHOBJ* ppo)
+{
     KVENG_PATH* p = (KVENG_PATH*)ppo;
     if (!IsPath(p) || !p->bEngineOwned) {
         KvEngLog("EngDeletePath refused (not an engine path)");

@@ -23,12 +23,14 @@ std::unordered_set<KVENG_SURFACE*> g_surfaces;
 std::unordered_set<KVENG_PALETTE*> g_palettes;
 ULONG g_iUniq = 1;
 
-long SurfaceLive(char* desc, size_t cb) {
+long SurfaceLive(char* desc, size_t cb)
+{
     if (cb) snprintf(desc, cb, "%zu surface(s), %zu palette(s)", g_surfaces.size(), g_palettes.size());
     return (long)(g_surfaces.size() + g_palettes.size());
 }
 
-void SurfaceReset() {
+void SurfaceReset()
+{
     for (KVENG_SURFACE* p : g_surfaces) free(p);
     for (KVENG_PALETTE* p : g_palettes) free(p);
     g_surfaces.clear();
@@ -39,7 +41,8 @@ KvLedgerAutoRegister g_reg("nt.engine.surfaces", SurfaceLive, SurfaceReset);
 
 }  // namespace
 
-KVENG_SURFACE* KvEngSurfaceFromHandle(HSURF hsurf) {
+KVENG_SURFACE* KvEngSurfaceFromHandle(HSURF hsurf)
+{
     KVENG_SURFACE* p = (KVENG_SURFACE*)hsurf;
     return p && g_surfaces.count(p) ? p : nullptr;
 }
@@ -47,7 +50,8 @@ KVENG_SURFACE* KvEngSurfaceFromHandle(HSURF hsurf) {
 LONG KvEngSurfacesLive() { return (LONG)g_surfaces.size(); }
 LONG KvEngPalettesLive() { return (LONG)g_palettes.size(); }
 
-HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
+HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat)
+{
     if (KvEngShouldFail(KVENG_SVC_CREATESURFACE) || sizl.cx <= 0 || sizl.cy <= 0) {
         KvEngLog("EngCreateDeviceSurface %d x %d fmt=%u -> 0", sizl.cx, sizl.cy, iFormatCompat);
         return nullptr;
@@ -67,7 +71,8 @@ HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
     return (HSURF)p;
 }
 
-BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
+BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks)
+{
     KVENG_SURFACE* p = KvEngSurfaceFromHandle(hsurf);
     if (!p || KvEngShouldFail(KVENG_SVC_ASSOCIATE)) {
         KvEngLog("EngAssociateSurface hooks=0x%X -> FALSE", flHooks);
@@ -82,7 +87,8 @@ BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
     return TRUE;
 }
 
-BOOL EngMarkBandingSurface(HSURF hsurf) {
+BOOL EngMarkBandingSurface(HSURF hsurf)
+{
     KVENG_SURFACE* p = KvEngSurfaceFromHandle(hsurf);
     if (!p || KvEngShouldFail(KVENG_SVC_MARKBANDING)) {
         KvEngLog("EngMarkBandingSurface -> FALSE");
@@ -93,7 +99,8 @@ BOOL EngMarkBandingSurface(HSURF hsurf) {
     return TRUE;
 }
 
-BOOL EngDeleteSurface(HSURF hsurf) {
+BOOL EngDeleteSurface(HSURF hsurf)
+{
     KVENG_SURFACE* p = KvEngSurfaceFromHandle(hsurf);
     if (!p || KvEngShouldFail(KVENG_SVC_DELETESURFACE)) {
         KvEngLog("EngDeleteSurface -> FALSE");
@@ -106,7 +113,8 @@ BOOL EngDeleteSurface(HSURF hsurf) {
     return TRUE;
 }
 
-HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen, FLONG flBlue) {
+HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen, FLONG flBlue)
+{
     (void)cColors;
     (void)pulColors;
     (void)flRed;
@@ -125,7 +133,8 @@ HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG fl
     return (HPALETTE)p;
 }
 
-BOOL EngDeletePalette(HPALETTE hpal) {
+BOOL EngDeletePalette(HPALETTE hpal)
+{
     KVENG_PALETTE* p = (KVENG_PALETTE*)hpal;
     if (!p || !g_palettes.count(p)) {
         KvEngLog("EngDeletePalette -> FALSE");
@@ -139,7 +148,8 @@ BOOL EngDeletePalette(HPALETTE hpal) {
 }
 
 BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
-               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4)
+{
     (void)psoTrg;
     (void)psoMask;
     (void)pco;
@@ -155,7 +165,8 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
     return ok;
 }
 
-BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
+BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor)
+{
     (void)pso;
     BOOL ok = !KvEngShouldFail(KVENG_SVC_ERASE);
     RECTL r = prcl ? *prcl : RECTL{0, 0, 0, 0};

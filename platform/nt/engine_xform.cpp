@@ -14,12 +14,14 @@ namespace {
 
 std::unordered_set<KVENG_XFORM*> g_live;
 
-long XformLive(char* desc, size_t cb) {
+long XformLive(char* desc, size_t cb)
+{
     if (cb) snprintf(desc, cb, "%zu transform(s)", g_live.size());
     return (long)g_live.size();
 }
 
-void XformReset() {
+void XformReset()
+{
     for (KVENG_XFORM* p : g_live) free(p);
     g_live.clear();
 }
@@ -28,7 +30,8 @@ KvLedgerAutoRegister g_reg("nt.engine.xforms", XformLive, XformReset);
 
 const XFORML s_mIdentity = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 
-const XFORML* Matrix(XFORMOBJ* pxo) {
+const XFORML* Matrix(XFORMOBJ* pxo)
+{
     KVENG_XFORM* p = (KVENG_XFORM*)pxo;
     return p && p->tag == KVENG_TAG_XFORM ? &p->m : &s_mIdentity;
 }
@@ -50,7 +53,8 @@ const PENSTYLE s_aStyles[] = {
 
 }  // namespace
 
-KVENG_XFORM* KvEngCreateXform(const XFORML* pm) {
+KVENG_XFORM* KvEngCreateXform(const XFORML* pm)
+{
     KVENG_XFORM* p = (KVENG_XFORM*)calloc(1, sizeof(KVENG_XFORM));
     if (!p) return nullptr;
     p->tag = KVENG_TAG_XFORM;
@@ -60,12 +64,14 @@ KVENG_XFORM* KvEngCreateXform(const XFORML* pm) {
     return p;
 }
 
-KVENG_XFORM* KvEngRetainXform(KVENG_XFORM* pxf) {
+KVENG_XFORM* KvEngRetainXform(KVENG_XFORM* pxf)
+{
     if (pxf && pxf->tag == KVENG_TAG_XFORM) pxf->cRef++;
     return pxf;
 }
 
-void KvEngReleaseXform(KVENG_XFORM* pxf) {
+void KvEngReleaseXform(KVENG_XFORM* pxf)
+{
     if (!pxf || pxf->tag != KVENG_TAG_XFORM || --pxf->cRef > 0) return;
     g_live.erase(pxf);
     pxf->tag = 0;
@@ -74,7 +80,8 @@ void KvEngReleaseXform(KVENG_XFORM* pxf) {
 
 LONG KvEngXformsLive() { return (LONG)g_live.size(); }
 
-ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
+ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform)
+{
     const XFORML* m = Matrix(pxo);
     if (pxform) *pxform = *m;
     if (m->eM12 != 0.0f || m->eM21 != 0.0f) return GX_GENERAL;
@@ -83,7 +90,8 @@ ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
     return GX_IDENTITY;
 }
 
-ULONG XFORMOBJ_iGetFloatObjXform(XFORMOBJ* pxo, FLOATOBJ_XFORM* pfxo) {
+ULONG XFORMOBJ_iGetFloatObjXform(XFORMOBJ* pxo, FLOATOBJ_XFORM* pfxo)
+{
     XFORML m;
     ULONG i = XFORMOBJ_iGetXform(pxo, &m);
     if (pfxo) {
@@ -97,7 +105,8 @@ ULONG XFORMOBJ_iGetFloatObjXform(XFORMOBJ* pxo, FLOATOBJ_XFORM* pfxo) {
     return i;
 }
 
-BOOL XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut) {
+BOOL XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut)
+{
     if (!pvIn || !pvOut) return FALSE;
     const XFORML* m = Matrix(pxo);
     double a = m->eM11, b = m->eM12, c = m->eM21, d = m->eM22, dx = m->eDx, dy = m->eDy;
@@ -132,7 +141,8 @@ BOOL XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn,
     return TRUE;
 }
 
-void KvEngLineAttrsInit(KVENG_LINEATTRS* pkla, ULONG iPenStyle, LONG lWidth) {
+void KvEngLineAttrsInit(KVENG_LINEATTRS* pkla, ULONG iPenStyle, LONG lWidth)
+{
     memset(pkla, 0, sizeof *pkla);
     LINEATTRS& la = pkla->la;
     if (iPenStyle >= sizeof s_aStyles / sizeof s_aStyles[0]) iPenStyle = KVENG_PEN_SOLID;
@@ -156,7 +166,8 @@ void KvEngLineAttrsInit(KVENG_LINEATTRS* pkla, ULONG iPenStyle, LONG lWidth) {
     }
 }
 
-void KvEngLineAttrsCopy(KVENG_LINEATTRS* pkla, const LINEATTRS* pla) {
+void KvEngLineAttrsCopy(KVENG_LINEATTRS* pkla, const LINEATTRS* pla)
+{
     memset(pkla, 0, sizeof *pkla);
     if (!pla) return;
     pkla->la = *pla;

@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr int kMaxHandles = 256;         // file handles open at once
-constexpr size_t kMaxLogEntries = 4096;  // open log entries kept
-constexpr size_t kMaxMissing = 64;       // names of the "file missing" switch
+constexpr int kMaxHandles = 256;               // file handles open at once
+constexpr size_t kMaxLogEntries = 4096;        // open log entries kept
+constexpr size_t kMaxMissing = 64;             // names of the "file missing" switch
 constexpr uintptr_t kHandleBase = 0x46490000;  // handle values: base + 4 * slot
 
 struct OpenFile {
@@ -52,18 +52,20 @@ const char16_t* const kStandardFolders[] = {KV_SYSTEM_DIRECTORY, KV_DRIVER_VERSI
 
 // A Windows path taken apart: the drive letter and the normalised components.
 struct WinPath {
-    char drive;                       // upper case
-    std::vector<std::string> parts;   // UTF-8, as spelled
+    char drive;                      // upper case
+    std::vector<std::string> parts;  // UTF-8, as spelled
 };
 
-size_t WLen(LPCWSTR s, size_t max) {
+size_t WLen(LPCWSTR s, size_t max)
+{
     size_t n = 0;
     while (n <= max && s[n]) n++;
     return n;
 }
 
 // UTF-16 to UTF-8; FALSE for a lone surrogate.
-bool ToUtf8(const char16_t* s, size_t n, std::string* out) {
+bool ToUtf8(const char16_t* s, size_t n, std::string* out)
+{
     out->clear();
     for (size_t i = 0; i < n; i++) {
         uint32_t c = s[i];
@@ -93,7 +95,8 @@ bool ToUtf8(const char16_t* s, size_t n, std::string* out) {
     return true;
 }
 
-std::string Lower(const std::string& s) {
+std::string Lower(const std::string& s)
+{
     std::string r = s;
     for (char& c : r) {
         if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
@@ -102,7 +105,8 @@ std::string Lower(const std::string& s) {
 }
 
 // Device names Windows reserves in every folder, with or without an extension.
-bool IsDeviceName(const std::string& part) {
+bool IsDeviceName(const std::string& part)
+{
     std::string base = Lower(part.substr(0, part.find('.')));
     while (!base.empty() && base.back() == ' ') base.pop_back();
     static const char* const kNames[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
@@ -116,7 +120,8 @@ bool IsDeviceName(const std::string& part) {
 }
 
 // Takes a Windows path apart; 0 or the Win32 error for a name the store does not map.
-DWORD ParseWinPath(LPCWSTR path, WinPath* wp) {
+DWORD ParseWinPath(LPCWSTR path, WinPath* wp)
+{
     if (!path) return ERROR_INVALID_PARAMETER;
     size_t n = WLen(path, KV_FILES_MAX_PATH);
     if (n == 0) return ERROR_PATH_NOT_FOUND;
@@ -125,7 +130,7 @@ DWORD ParseWinPath(LPCWSTR path, WinPath* wp) {
     if (n >= 2 && isSep(path[0]) && isSep(path[1])) return ERROR_BAD_NETPATH;  // UNC and device forms
     char16_t d = path[0];
     if (n < 2 || path[1] != u':' || !((d >= u'A' && d <= u'Z') || (d >= u'a' && d <= u'z')))
-        return ERROR_PATH_NOT_FOUND;  // relative names: there is no current directory
+        return ERROR_PATH_NOT_FOUND;                            // relative names: there is no current directory
     if (n > 2 && !isSep(path[2])) return ERROR_PATH_NOT_FOUND;  // drive-relative
     wp->drive = (char)(d >= u'a' ? d - u'a' + 'A' : d);
     wp->parts.clear();
@@ -154,19 +159,22 @@ DWORD ParseWinPath(LPCWSTR path, WinPath* wp) {
     return 0;
 }
 
-std::string NormalKey(const WinPath& wp) {
+std::string NormalKey(const WinPath& wp)
+{
     std::string key(1, (char)(wp.drive - 'A' + 'a'));
     key += ':';
     for (const std::string& p : wp.parts) key += '\\' + Lower(p);
     return key;
 }
 
-bool IsDir(const std::string& p) {
+bool IsDir(const std::string& p)
+{
     struct stat st;
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Exists(const std::string& p) {
+bool Exists(const std::string& p)
+{
     struct stat st;
     return stat(p.c_str(), &st) == 0;
 }
@@ -174,7 +182,8 @@ bool Exists(const std::string& p) {
 void MakeStandardFolders();
 
 // Removes the sandboxes of processes that ended without cleaning up (a crash).
-void SweepStaleSandboxes(const std::string& tmp) {
+void SweepStaleSandboxes(const std::string& tmp)
+{
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(tmp, ec)) {
         std::string name = entry.path().filename().string();
@@ -185,7 +194,8 @@ void SweepStaleSandboxes(const std::string& tmp) {
 }
 
 // The sandbox folder, made on first use.
-const std::string& Root() {
+const std::string& Root()
+{
     if (g_root.empty()) {
         const char* env = std::getenv("TMPDIR");
         std::string tmp = env && *env ? env : "/tmp";
@@ -207,7 +217,8 @@ const std::string& Root() {
 }
 
 // Finds the entry of a folder whose name matches without regard to case.
-bool FindEntry(const std::string& dir, const std::string& name, std::string* actual) {
+bool FindEntry(const std::string& dir, const std::string& name, std::string* actual)
+{
     std::string want = Lower(name);
     DIR* dh = opendir(dir.c_str());
     if (!dh) return false;
@@ -225,7 +236,8 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string* act
 }
 
 // Host path of a parsed name; parentExists tells whether its folder is there.
-std::string HostPath(const WinPath& wp, bool* parentExists) {
+std::string HostPath(const WinPath& wp, bool* parentExists)
+{
     std::string host = Root() + "/" + std::string(1, wp.drive);
     bool ok = IsDir(host);
     for (size_t i = 0; i < wp.parts.size(); i++) {
@@ -244,7 +256,8 @@ std::string HostPath(const WinPath& wp, bool* parentExists) {
 }
 
 // Creates the folders of a Windows path (the path itself too).
-bool MakeDirs(const WinPath& wp) {
+bool MakeDirs(const WinPath& wp)
+{
     std::string host = Root() + "/" + std::string(1, wp.drive);
     if (!IsDir(host) && mkdir(host.c_str(), 0755) != 0) return false;
     for (const std::string& part : wp.parts) {
@@ -260,14 +273,16 @@ bool MakeDirs(const WinPath& wp) {
     return true;
 }
 
-void MakeStandardFolders() {
+void MakeStandardFolders()
+{
     for (const char16_t* f : kStandardFolders) {
         WinPath wp;
         if (ParseWinPath(f, &wp) == 0) MakeDirs(wp);
     }
 }
 
-bool LooksMissing(const WinPath& wp) {
+bool LooksMissing(const WinPath& wp)
+{
     if (g_allMissing) return true;
     std::string key = NormalKey(wp);
     for (const std::string& m : g_missing) {
@@ -276,7 +291,8 @@ bool LooksMissing(const WinPath& wp) {
     return false;
 }
 
-void Log(LPCWSTR path, DWORD access, DWORD disposition, DWORD kind, DWORD error) {
+void Log(LPCWSTR path, DWORD access, DWORD disposition, DWORD kind, DWORD error)
+{
     if (g_log.size() >= kMaxLogEntries) return;
     KVFILES_OPEN e;
     std::memset(&e, 0, sizeof e);
@@ -292,7 +308,8 @@ void Log(LPCWSTR path, DWORD access, DWORD disposition, DWORD kind, DWORD error)
     g_log.push_back(e);
 }
 
-OpenFile* FromHandle(HANDLE h) {
+OpenFile* FromHandle(HANDLE h)
+{
     uintptr_t v = (uintptr_t)h;
     if (v < kHandleBase || (v - kHandleBase) % 4 != 0) return nullptr;
     uintptr_t slot = (v - kHandleBase) / 4;
@@ -301,7 +318,8 @@ OpenFile* FromHandle(HANDLE h) {
 }
 
 // TRUE when a new open with this access and sharing can live beside the open handles.
-bool SharingAllows(const std::string& host, DWORD access, DWORD share) {
+bool SharingAllows(const std::string& host, DWORD access, DWORD share)
+{
     for (const OpenFile& f : g_files) {
         if (!f.used || f.hostPath != host) continue;
         if ((access & GENERIC_READ) && !(f.share & FILE_SHARE_READ)) return false;
@@ -312,12 +330,14 @@ bool SharingAllows(const std::string& host, DWORD access, DWORD share) {
     return true;
 }
 
-HANDLE Fail(DWORD error) {
+HANDLE Fail(DWORD error)
+{
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
 }
 
-void CloseAll() {
+void CloseAll()
+{
     for (OpenFile& f : g_files) {
         if (f.used) {
             close(f.fd);
@@ -326,7 +346,8 @@ void CloseAll() {
     }
 }
 
-long LedgerLive(char* desc, size_t cb) {
+long LedgerLive(char* desc, size_t cb)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     long n = 0;
     size_t used = 0;
@@ -347,8 +368,9 @@ KvLedgerAutoRegister g_ledger("files", LedgerLive, KvFilesReset);
 
 }  // namespace
 
-HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
-                   DWORD, HANDLE) {
+HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD dwCreationDisposition, DWORD, HANDLE)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     WinPath wp;
     DWORD err = ParseWinPath(lpFileName, &wp);
@@ -373,8 +395,10 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
             if (!exists) err = ERROR_FILE_NOT_FOUND;
             break;
         case TRUNCATE_EXISTING:
-            if (!exists) err = ERROR_FILE_NOT_FOUND;
-            else if (!(dwDesiredAccess & GENERIC_WRITE)) err = ERROR_ACCESS_DENIED;
+            if (!exists)
+                err = ERROR_FILE_NOT_FOUND;
+            else if (!(dwDesiredAccess & GENERIC_WRITE))
+                err = ERROR_ACCESS_DENIED;
             break;
         default:
             break;
@@ -406,7 +430,9 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return (HANDLE)(kHandleBase + 4 * (uintptr_t)slot);
 }
 
-BOOL ReadFile(HANDLE hFile, PVOID lpBuffer, DWORD nNumberOfBytesToRead, PDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
+BOOL ReadFile(HANDLE hFile, PVOID lpBuffer, DWORD nNumberOfBytesToRead, PDWORD lpNumberOfBytesRead,
+              LPOVERLAPPED lpOverlapped)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
     OpenFile* f = FromHandle(hFile);
@@ -428,7 +454,9 @@ BOOL ReadFile(HANDLE hFile, PVOID lpBuffer, DWORD nNumberOfBytesToRead, PDWORD l
     return TRUE;
 }
 
-BOOL WriteFile(HANDLE hFile, PCVOID lpBuffer, DWORD nNumberOfBytesToWrite, PDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
+BOOL WriteFile(HANDLE hFile, PCVOID lpBuffer, DWORD nNumberOfBytesToWrite, PDWORD lpNumberOfBytesWritten,
+               LPOVERLAPPED lpOverlapped)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
     OpenFile* f = FromHandle(hFile);
@@ -445,7 +473,8 @@ BOOL WriteFile(HANDLE hFile, PCVOID lpBuffer, DWORD nNumberOfBytesToWrite, PDWOR
     return TRUE;
 }
 
-BOOL CloseHandle(HANDLE hObject) {
+BOOL CloseHandle(HANDLE hObject)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     OpenFile* f = FromHandle(hObject);
     if (!f) return (SetLastError(ERROR_INVALID_HANDLE), FALSE);
@@ -454,7 +483,8 @@ BOOL CloseHandle(HANDLE hObject) {
     return TRUE;
 }
 
-DWORD GetFileSize(HANDLE hFile, PDWORD lpFileSizeHigh) {
+DWORD GetFileSize(HANDLE hFile, PDWORD lpFileSizeHigh)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     OpenFile* f = FromHandle(hFile);
     struct stat st;
@@ -468,15 +498,17 @@ DWORD GetFileSize(HANDLE hFile, PDWORD lpFileSizeHigh) {
     return (DWORD)size;
 }
 
-DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
+DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     OpenFile* f = FromHandle(hFile);
     if (!f) {
         SetLastError(ERROR_INVALID_HANDLE);
         return INVALID_SET_FILE_POINTER;
     }
-    int64_t dist = lpDistanceToMoveHigh ? (int64_t)(((uint64_t)(uint32_t)*lpDistanceToMoveHigh << 32) | (uint32_t)lDistanceToMove)
-                                        : (int64_t)lDistanceToMove;
+    int64_t dist = lpDistanceToMoveHigh
+                       ? (int64_t)(((uint64_t)(uint32_t)*lpDistanceToMoveHigh << 32) | (uint32_t)lDistanceToMove)
+                       : (int64_t)lDistanceToMove;
     int64_t base;
     struct stat st;
     if (dwMoveMethod == FILE_BEGIN) {
@@ -500,7 +532,8 @@ DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveH
     return (DWORD)pos;
 }
 
-BOOL DeleteFileW(LPCWSTR lpFileName) {
+BOOL DeleteFileW(LPCWSTR lpFileName)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     WinPath wp;
     DWORD err = ParseWinPath(lpFileName, &wp);
@@ -509,9 +542,12 @@ BOOL DeleteFileW(LPCWSTR lpFileName) {
     if (err == 0) {
         bool parentExists = false;
         host = HostPath(wp, &parentExists);
-        if (!parentExists) err = ERROR_PATH_NOT_FOUND;
-        else if (!Exists(host)) err = ERROR_FILE_NOT_FOUND;
-        else if (IsDir(host)) err = ERROR_ACCESS_DENIED;
+        if (!parentExists)
+            err = ERROR_PATH_NOT_FOUND;
+        else if (!Exists(host))
+            err = ERROR_FILE_NOT_FOUND;
+        else if (IsDir(host))
+            err = ERROR_ACCESS_DENIED;
     }
     if (err == 0) {
         for (const OpenFile& f : g_files) {
@@ -523,7 +559,8 @@ BOOL DeleteFileW(LPCWSTR lpFileName) {
     return TRUE;
 }
 
-DWORD GetFileAttributesW(LPCWSTR lpFileName) {
+DWORD GetFileAttributesW(LPCWSTR lpFileName)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     WinPath wp;
     DWORD err = ParseWinPath(lpFileName, &wp);
@@ -543,7 +580,8 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName) {
 
 // ---- host side ----
 
-BOOL KvFilesSetRoot(const char* hostDir) {
+BOOL KvFilesSetRoot(const char* hostDir)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     CloseAll();
     std::error_code ec;
@@ -558,12 +596,14 @@ BOOL KvFilesSetRoot(const char* hostDir) {
     return TRUE;
 }
 
-const char* KvFilesRoot() {
+const char* KvFilesRoot()
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     return Root().c_str();
 }
 
-LONG KvFilesHostPath(LPCWSTR path, char* out, size_t cb) {
+LONG KvFilesHostPath(LPCWSTR path, char* out, size_t cb)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     WinPath wp;
     if (ParseWinPath(path, &wp) != 0) return -1;
@@ -576,7 +616,8 @@ LONG KvFilesHostPath(LPCWSTR path, char* out, size_t cb) {
     return (LONG)host.size();
 }
 
-BOOL KvFilesPut(LPCWSTR path, PCVOID data, size_t cb) {
+BOOL KvFilesPut(LPCWSTR path, PCVOID data, size_t cb)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     WinPath wp;
     if (ParseWinPath(path, &wp) != 0 || wp.parts.empty()) return FALSE;
@@ -592,7 +633,8 @@ BOOL KvFilesPut(LPCWSTR path, PCVOID data, size_t cb) {
     return ok ? TRUE : FALSE;
 }
 
-LONG KvFilesGet(LPCWSTR path, PVOID buf, size_t cb) {
+LONG KvFilesGet(LPCWSTR path, PVOID buf, size_t cb)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     WinPath wp;
     if (ParseWinPath(path, &wp) != 0 || wp.parts.empty()) return -1;
@@ -611,21 +653,24 @@ LONG KvFilesGet(LPCWSTR path, PVOID buf, size_t cb) {
     return (LONG)size;
 }
 
-BOOL KvFilesExists(LPCWSTR path) {
+BOOL KvFilesExists(LPCWSTR path)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     WinPath wp;
     if (ParseWinPath(path, &wp) != 0) return FALSE;
     return Exists(HostPath(wp, nullptr)) ? TRUE : FALSE;
 }
 
-BOOL KvFilesMakeDirectory(LPCWSTR path) {
+BOOL KvFilesMakeDirectory(LPCWSTR path)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     WinPath wp;
     if (ParseWinPath(path, &wp) != 0) return FALSE;
     return MakeDirs(wp) ? TRUE : FALSE;
 }
 
-void KvFilesSetMissing(LPCWSTR path) {
+void KvFilesSetMissing(LPCWSTR path)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     if (!path) {
         g_allMissing = true;
@@ -635,41 +680,48 @@ void KvFilesSetMissing(LPCWSTR path) {
     if (ParseWinPath(path, &wp) == 0 && g_missing.size() < kMaxMissing) g_missing.push_back(NormalKey(wp));
 }
 
-void KvFilesFailReadAt(ULONG n) {
+void KvFilesFailReadAt(ULONG n)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     g_failReadAt = n;
 }
 
-void KvFilesFailAllReads(BOOL on) {
+void KvFilesFailAllReads(BOOL on)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     g_allReadsFail = on != FALSE;
 }
 
-ULONG KvFilesOpenCount() {
+ULONG KvFilesOpenCount()
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     return (ULONG)g_log.size();
 }
 
-BOOL KvFilesOpenLogEntry(ULONG i, KVFILES_OPEN* pEntry) {
+BOOL KvFilesOpenLogEntry(ULONG i, KVFILES_OPEN* pEntry)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     if (!pEntry || i >= g_log.size()) return FALSE;
     *pEntry = g_log[i];
     return TRUE;
 }
 
-void KvFilesClearLog() {
+void KvFilesClearLog()
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     g_log.clear();
 }
 
-ULONG KvFilesReadCount() {
+ULONG KvFilesReadCount()
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     return g_readCount;
 }
 
 LONG KvFilesOpenHandles() { return (LONG)LedgerLive(nullptr, 0); }
 
-void KvFilesReset() {
+void KvFilesReset()
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     CloseAll();
     g_missing.clear();
@@ -680,12 +732,14 @@ void KvFilesReset() {
     g_log.clear();
     if (g_ownRoot && !g_root.empty()) {
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(g_root, ec)) std::filesystem::remove_all(entry.path(), ec);
+        for (const auto& entry : std::filesystem::directory_iterator(g_root, ec))
+            std::filesystem::remove_all(entry.path(), ec);
         MakeStandardFolders();
     }
 }
 
-BOOL KvFilesReadWhole(LPCWSTR path, DWORD dwKind, BYTE** ppData, ULONG* pcb) {
+BOOL KvFilesReadWhole(LPCWSTR path, DWORD dwKind, BYTE** ppData, ULONG* pcb)
+{
     std::lock_guard<std::recursive_mutex> hold(g_lock);
     if (ppData) *ppData = nullptr;
     if (pcb) *pcb = 0;
@@ -696,9 +750,12 @@ BOOL KvFilesReadWhole(LPCWSTR path, DWORD dwKind, BYTE** ppData, ULONG* pcb) {
     if (err == 0) {
         bool parentExists = false;
         host = HostPath(wp, &parentExists);
-        if (!parentExists) err = ERROR_PATH_NOT_FOUND;
-        else if (!Exists(host)) err = ERROR_FILE_NOT_FOUND;
-        else if (IsDir(host)) err = ERROR_ACCESS_DENIED;
+        if (!parentExists)
+            err = ERROR_PATH_NOT_FOUND;
+        else if (!Exists(host))
+            err = ERROR_FILE_NOT_FOUND;
+        else if (IsDir(host))
+            err = ERROR_ACCESS_DENIED;
     }
     if (err == 0 && !SharingAllows(host, GENERIC_READ, FILE_SHARE_READ)) err = ERROR_SHARING_VIOLATION;
     BYTE* data = nullptr;
@@ -727,8 +784,10 @@ BOOL KvFilesReadWhole(LPCWSTR path, DWORD dwKind, BYTE** ppData, ULONG* pcb) {
     }
     Log(path, GENERIC_READ, OPEN_EXISTING, dwKind, err);
     if (err != 0) return (SetLastError(err), FALSE);
-    if (ppData) *ppData = data;
-    else std::free(data);
+    if (ppData)
+        *ppData = data;
+    else
+        std::free(data);
     if (pcb) *pcb = size;
     return TRUE;
 }

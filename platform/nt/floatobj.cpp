@@ -10,7 +10,8 @@ namespace {
 
 #define FLOATOBJ_LONG_MAX 2147483520.0f  // largest float below 2^31
 
-LONG Trunc(float f) {
+LONG Trunc(float f)
+{
     if (std::isnan(f)) return 0;
     if (f >= FLOATOBJ_LONG_MAX) return 0x7FFFFFFF;
     if (f <= -2147483648.0f) return (LONG)0x80000000u;
@@ -22,7 +23,8 @@ LONG Trunc(float f) {
 void FLOATOBJ_SetFloat(PFLOATOBJ pf, FLOATL f) { pf->e = f; }
 void FLOATOBJ_SetLong(PFLOATOBJ pf, LONG l) { pf->e = (float)l; }
 
-LONG FLOATOBJ_GetFloat(PFLOATOBJ pf) {
+LONG FLOATOBJ_GetFloat(PFLOATOBJ pf)
+{
     LONG l;
     memcpy(&l, &pf->e, sizeof l);
     return l;

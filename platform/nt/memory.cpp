@@ -36,13 +36,15 @@ struct MemoryState {
 
 std::mutex g_lock;
 
-MemoryState& State() {
+MemoryState& State()
+{
     static MemoryState* s = new MemoryState;  // never destroyed: outlives static users
     return *s;
 }
 
 // Decides, under the lock, whether this attempt is made to fail.
-bool ShouldFail(MemoryState& s, SIZE_T cb, ULONG tag) {
+bool ShouldFail(MemoryState& s, SIZE_T cb, ULONG tag)
+{
     s.attempts++;
     bool fail = false;
     if (s.failCountdown > 0 && --s.failCountdown == 0) fail = true;
@@ -53,7 +55,8 @@ bool ShouldFail(MemoryState& s, SIZE_T cb, ULONG tag) {
 }
 
 // Allocates and records one block; null when a switch or the host refuses.
-void* AllocBlock(SIZE_T cb, ULONG tag, BlockKind kind, bool zero, UINT flags) {
+void* AllocBlock(SIZE_T cb, ULONG tag, BlockKind kind, bool zero, UINT flags)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     MemoryState& s = State();
     if (ShouldFail(s, cb, tag)) return nullptr;
@@ -67,7 +70,8 @@ void* AllocBlock(SIZE_T cb, ULONG tag, BlockKind kind, bool zero, UINT flags) {
 }
 
 // Removes and frees one block of the given kind; false when it is not live.
-bool FreeBlock(void* p, BlockKind kind) {
+bool FreeBlock(void* p, BlockKind kind)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     MemoryState& s = State();
     auto it = s.live.find(p);
@@ -78,7 +82,8 @@ bool FreeBlock(void* p, BlockKind kind) {
 }
 
 // Appends the four characters of a tag, unprintable ones as '.'.
-void TagText(ULONG tag, char out[5]) {
+void TagText(ULONG tag, char out[5])
+{
     for (int i = 0; i < 4; i++) {
         char c = (char)((tag >> (8 * i)) & 0xFF);
         out[i] = (c >= 0x20 && c < 0x7F) ? c : '.';
@@ -86,7 +91,8 @@ void TagText(ULONG tag, char out[5]) {
     out[4] = 0;
 }
 
-long LedgerLive(char* desc, size_t cb) {
+long LedgerLive(char* desc, size_t cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     MemoryState& s = State();
     if (desc && cb) desc[0] = 0;
@@ -119,11 +125,13 @@ KvLedgerAutoRegister g_register("memory", LedgerLive, LedgerReset);
 
 }  // namespace
 
-PVOID EngAllocMem(FLONG fl, ULONG cj, ULONG tag) {
+PVOID EngAllocMem(FLONG fl, ULONG cj, ULONG tag)
+{
     return AllocBlock(cj, tag, kEngineBlock, (fl & FL_ZERO_MEMORY) != 0, 0);
 }
 
-void EngFreeMem(PVOID pv) {
+void EngFreeMem(PVOID pv)
+{
     if (!pv) return;
     if (!FreeBlock(pv, kEngineBlock)) {
         std::fprintf(stderr, "EngFreeMem: %p is not a live engine block\n", pv);
@@ -131,13 +139,15 @@ void EngFreeMem(PVOID pv) {
     }
 }
 
-HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
+HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
+{
     void* p = AllocBlock(dwBytes, KV_TAG_GLOBAL, kGlobalBlock, (uFlags & GMEM_ZEROINIT) != 0, uFlags);
     if (!p) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return (HGLOBAL)p;
 }
 
-HGLOBAL GlobalFree(HGLOBAL hMem) {
+HGLOBAL GlobalFree(HGLOBAL hMem)
+{
     if (!hMem) return nullptr;
     if (!FreeBlock(hMem, kGlobalBlock)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -146,7 +156,8 @@ HGLOBAL GlobalFree(HGLOBAL hMem) {
     return nullptr;
 }
 
-PVOID GlobalLock(HGLOBAL hMem) {
+PVOID GlobalLock(HGLOBAL hMem)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     auto it = State().live.find(hMem);
     if (it == State().live.end() || it->second.kind != kGlobalBlock) {
@@ -157,7 +168,8 @@ PVOID GlobalLock(HGLOBAL hMem) {
     return hMem;
 }
 
-BOOL GlobalUnlock(HGLOBAL hMem) {
+BOOL GlobalUnlock(HGLOBAL hMem)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     auto it = State().live.find(hMem);
     if (it == State().live.end() || it->second.kind != kGlobalBlock) {
@@ -169,7 +181,8 @@ BOOL GlobalUnlock(HGLOBAL hMem) {
     return it->second.lockCount > 0 ? TRUE : FALSE;
 }
 
-SIZE_T GlobalSize(HGLOBAL hMem) {
+SIZE_T GlobalSize(HGLOBAL hMem)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     auto it = State().live.find(hMem);
     if (it == State().live.end() || it->second.kind != kGlobalBlock) {
@@ -179,22 +192,26 @@ SIZE_T GlobalSize(HGLOBAL hMem) {
     return it->second.cb;
 }
 
-void KvMemFailAllocation(LONG n) {
+void KvMemFailAllocation(LONG n)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     State().failCountdown = n > 0 ? n : 0;
 }
 
-void KvMemFailTag(ULONG tag) {
+void KvMemFailTag(ULONG tag)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     State().failTag = tag;
 }
 
-void KvMemFailAbove(SIZE_T cb) {
+void KvMemFailAbove(SIZE_T cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     State().failAbove = cb;
 }
 
-void KvMemReset() {
+void KvMemReset()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     MemoryState& s = State();
     for (auto& kv : s.live) std::free(kv.first);
@@ -206,7 +223,8 @@ void KvMemReset() {
     s.failAbove = 0;
 }
 
-LONG KvMemLiveCount(ULONG tag) {
+LONG KvMemLiveCount(ULONG tag)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     LONG n = 0;
     for (auto& kv : State().live) {
@@ -215,7 +233,8 @@ LONG KvMemLiveCount(ULONG tag) {
     return n;
 }
 
-SIZE_T KvMemLiveBytes(ULONG tag) {
+SIZE_T KvMemLiveBytes(ULONG tag)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     SIZE_T n = 0;
     for (auto& kv : State().live) {
@@ -224,12 +243,14 @@ SIZE_T KvMemLiveBytes(ULONG tag) {
     return n;
 }
 
-LONG KvMemAllocationCount() {
+LONG KvMemAllocationCount()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return State().attempts;
 }
 
-LONG KvMemFailedCount() {
+LONG KvMemFailedCount()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return State().failed;
 }

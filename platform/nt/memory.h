@@ -8,7 +8,7 @@
 
 // Builds a pool tag from the four characters it shows in memory, so that
 // KV_POOL_TAG('D','k','v','m') reads "Dkvm" in a dump of the block list.
-#define KV_POOL_TAG(a, b, c, d) \
+#define KV_POOL_TAG(a, b, c, d)                                                                                        \
     ((ULONG)(BYTE)(a) | ((ULONG)(BYTE)(b) << 8) | ((ULONG)(BYTE)(c) << 16) | ((ULONG)(BYTE)(d) << 24))
 
 // EngAllocMem flags.

@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr int kMaxModules = 128;                // modules loaded at once
+constexpr int kMaxModules = 128;               // modules loaded at once
 constexpr uintptr_t kModuleBase = 0x4D4F0000;  // handle values: base + 4 * slot
 
 struct Module {
     bool used;
     BYTE* mapBase;  // start of the mapping (data pages, then the guard page)
     size_t mapLen;
-    BYTE* data;     // first byte of the file
+    BYTE* data;  // first byte of the file
     ULONG size;
     char name[64];  // tail of the file name, for the ledger
 };
@@ -35,7 +35,8 @@ ULONG g_failLoadAt = 0;  // countdowns; the call that brings one to 0 fails
 ULONG g_failMapAt = 0;
 ULONG g_loadCount = 0;
 
-Module* FromHandle(HANDLE h) {
+Module* FromHandle(HANDLE h)
+{
     uintptr_t v = (uintptr_t)h;
     if (v < kModuleBase || (v - kModuleBase) % 4 != 0) return nullptr;
     uintptr_t slot = (v - kModuleBase) / 4;
@@ -43,13 +44,15 @@ Module* FromHandle(HANDLE h) {
     return &g_modules[slot];
 }
 
-void Release(Module* m) {
+void Release(Module* m)
+{
     if (m->mapBase) munmap(m->mapBase, m->mapLen);
     *m = Module{};
 }
 
 // Copies the file's bytes into a read-only mapping that ends at a guard page.
-bool Place(Module* m, const BYTE* bytes, ULONG size) {
+bool Place(Module* m, const BYTE* bytes, ULONG size)
+{
     size_t page = (size_t)sysconf(_SC_PAGESIZE);
     size_t dataPages = ((size_t)size + page - 1) / page;
     size_t len = (dataPages + 1) * page;
@@ -69,7 +72,8 @@ bool Place(Module* m, const BYTE* bytes, ULONG size) {
     return true;
 }
 
-long LedgerLive(char* desc, size_t cb) {
+long LedgerLive(char* desc, size_t cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     long n = 0;
     size_t used = 0;
@@ -89,7 +93,8 @@ KvLedgerAutoRegister g_ledger("modules", LedgerLive, KvModulesReset);
 
 }  // namespace
 
-HANDLE EngLoadModule(LPWSTR pwsz) {
+HANDLE EngLoadModule(LPWSTR pwsz)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_loadCount++;
     if (g_failLoadAt && --g_failLoadAt == 0) {
@@ -123,7 +128,8 @@ HANDLE EngLoadModule(LPWSTR pwsz) {
     return (HANDLE)(kModuleBase + 4 * (uintptr_t)slot);
 }
 
-PVOID EngMapModule(HANDLE h, PULONG pSize) {
+PVOID EngMapModule(HANDLE h, PULONG pSize)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     if (pSize) *pSize = 0;
     Module* m = FromHandle(h);
@@ -133,30 +139,35 @@ PVOID EngMapModule(HANDLE h, PULONG pSize) {
     return m->data;
 }
 
-void EngFreeModule(HANDLE h) {
+void EngFreeModule(HANDLE h)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Module* m = FromHandle(h);
     if (m) Release(m);
 }
 
-void KvModulesFailLoadAt(ULONG n) {
+void KvModulesFailLoadAt(ULONG n)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_failLoadAt = n;
 }
 
-void KvModulesFailMapAt(ULONG n) {
+void KvModulesFailMapAt(ULONG n)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_failMapAt = n;
 }
 
 LONG KvModulesLive() { return (LONG)LedgerLive(nullptr, 0); }
 
-ULONG KvModulesLoadCount() {
+ULONG KvModulesLoadCount()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return g_loadCount;
 }
 
-void KvModulesReset() {
+void KvModulesReset()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     for (Module& m : g_modules) {
         if (m.used) Release(&m);

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int kMaxHandles = 128;                // printer handles open at once
-constexpr int kMaxBindings = 64;                // devices bound to printers
+constexpr int kMaxHandles = 128;               // printer handles open at once
+constexpr int kMaxBindings = 64;               // devices bound to printers
 constexpr uintptr_t kHandleBase = 0x50520000;  // handle values: base + 4 * slot
-constexpr DWORD kDevModeHeader = 72;            // bytes up to and including dmDriverExtra
-constexpr DWORD kDriverVersion = 3;             // cVersion of the driver information
-constexpr DWORD kAttributeLocal = 0x40;         // PRINTER_ATTRIBUTE_LOCAL
-constexpr size_t kMaxSetLog = 4096;             // printer data writes remembered
+constexpr DWORD kDevModeHeader = 72;           // bytes up to and including dmDriverExtra
+constexpr DWORD kDriverVersion = 3;            // cVersion of the driver information
+constexpr DWORD kAttributeLocal = 0x40;        // PRINTER_ATTRIBUTE_LOCAL
+constexpr size_t kMaxSetLog = 4096;            // printer data writes remembered
 
 struct Value {
     std::u16string name;
@@ -62,7 +62,8 @@ ULONG g_failWriteAt = 0;  // countdowns; the write that brings one to 0 is hit
 ULONG g_shortWriteAt = 0;
 DWORD g_shortWriteBytes = 0;
 
-size_t WLen(LPCWSTR s) {
+size_t WLen(LPCWSTR s)
+{
     size_t n = 0;
     while (s[n]) n++;
     return n;
@@ -71,7 +72,8 @@ size_t WLen(LPCWSTR s) {
 char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? (char16_t)(c - u'a' + u'A') : c; }
 
 // Names of printers and values compare without regard to case.
-bool SameName(const std::u16string& a, LPCWSTR b) {
+bool SameName(const std::u16string& a, LPCWSTR b)
+{
     size_t n = WLen(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; i++) {
@@ -80,7 +82,8 @@ bool SameName(const std::u16string& a, LPCWSTR b) {
     return true;
 }
 
-Printer* FindPrinter(LPCWSTR name) {
+Printer* FindPrinter(LPCWSTR name)
+{
     if (!name) return nullptr;
     for (auto& p : g_printers) {
         if (SameName(p->name, name)) return p.get();
@@ -88,7 +91,8 @@ Printer* FindPrinter(LPCWSTR name) {
     return nullptr;
 }
 
-Printer* FromHandle(HANDLE h) {
+Printer* FromHandle(HANDLE h)
+{
     uintptr_t v = (uintptr_t)h;
     if (v < kHandleBase || (v - kHandleBase) % 4 != 0) return nullptr;
     uintptr_t slot = (v - kHandleBase) / 4;
@@ -96,7 +100,8 @@ Printer* FromHandle(HANDLE h) {
     return g_handles[slot];
 }
 
-Value* FindValue(Printer* p, LPCWSTR name) {
+Value* FindValue(Printer* p, LPCWSTR name)
+{
     for (Value& v : p->values) {
         if (SameName(v.name, name)) return &v;
     }
@@ -111,7 +116,8 @@ struct BlockBuilder {
 
     explicit BlockBuilder(size_t fixedSize) : bytes(fixedSize, 0) {}
 
-    void String(size_t field, const char16_t* s) {
+    void String(size_t field, const char16_t* s)
+    {
         if (!s) return;
         size_t at = bytes.size();
         size_t n = WLen(s);
@@ -119,14 +125,16 @@ struct BlockBuilder {
         std::memcpy(bytes.data() + at, s, n * sizeof(WCHAR));
         fixups.push_back({field, at});
     }
-    void Blob(size_t field, const std::vector<BYTE>& blob) {
+    void Blob(size_t field, const std::vector<BYTE>& blob)
+    {
         size_t at = (bytes.size() + 7) & ~(size_t)7;
         bytes.resize(at + blob.size(), 0);
         std::memcpy(bytes.data() + at, blob.data(), blob.size());
         fixups.push_back({field, at});
     }
     // Copies the block to its destination with the pointers made absolute.
-    void Place(BYTE* dest) const {
+    void Place(BYTE* dest) const
+    {
         std::memcpy(dest, bytes.data(), bytes.size());
         for (const auto& f : fixups) {
             BYTE* target = dest + f.second;
@@ -137,7 +145,8 @@ struct BlockBuilder {
 
 // The stored DEVMODE as the block holds it: the bytes given, then zeros up
 // to the header and to the size the header declares.
-std::vector<BYTE> PaddedDevMode(const Printer* p) {
+std::vector<BYTE> PaddedDevMode(const Printer* p)
+{
     std::vector<BYTE> dm = p->devMode;
     size_t want = dm.size() < kDevModeHeader ? kDevModeHeader : dm.size();
     if (dm.size() >= kDevModeHeader) {
@@ -148,7 +157,8 @@ std::vector<BYTE> PaddedDevMode(const Printer* p) {
     return dm;
 }
 
-BlockBuilder PrinterInfo2(const Printer* p) {
+BlockBuilder PrinterInfo2(const Printer* p)
+{
     BlockBuilder b(sizeof(PRINTER_INFO_2W));
     PRINTER_INFO_2W info;
     std::memset(&info, 0, sizeof info);
@@ -168,7 +178,8 @@ BlockBuilder PrinterInfo2(const Printer* p) {
     return b;
 }
 
-BlockBuilder DriverInfo(const Printer* p, DWORD level) {
+BlockBuilder DriverInfo(const Printer* p, DWORD level)
+{
     size_t fixed = level == 1 ? sizeof(DRIVER_INFO_1W) : level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
     BlockBuilder b(fixed);
     if (level == 1) {
@@ -192,14 +203,16 @@ BlockBuilder DriverInfo(const Printer* p, DWORD level) {
 bool IsOurEnvironment(LPCWSTR env) { return !env || SameName(KV_ENVIRONMENT, env); }
 
 // The two-step answer: the needed size always, the block only when it fits.
-BOOL Answer(const BlockBuilder& b, PBYTE out, DWORD cbBuf, PDWORD pcbNeeded) {
+BOOL Answer(const BlockBuilder& b, PBYTE out, DWORD cbBuf, PDWORD pcbNeeded)
+{
     if (pcbNeeded) *pcbNeeded = (DWORD)b.bytes.size();
     if (!out || cbBuf < b.bytes.size()) return (SetLastError(ERROR_INSUFFICIENT_BUFFER), FALSE);
     b.Place(out);
     return TRUE;
 }
 
-BOOL DoGetPrinter(HANDLE hPrinter, DWORD level, PBYTE out, DWORD cbBuf, PDWORD pcbNeeded) {
+BOOL DoGetPrinter(HANDLE hPrinter, DWORD level, PBYTE out, DWORD cbBuf, PDWORD pcbNeeded)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FromHandle(hPrinter);
     if (!p) return (SetLastError(ERROR_INVALID_HANDLE), FALSE);
@@ -208,7 +221,8 @@ BOOL DoGetPrinter(HANDLE hPrinter, DWORD level, PBYTE out, DWORD cbBuf, PDWORD p
     return Answer(PrinterInfo2(p), out, cbBuf, pcbNeeded);
 }
 
-BOOL DoGetPrinterDriver(HANDLE hPrinter, LPWSTR env, DWORD level, PBYTE out, DWORD cbBuf, PDWORD pcbNeeded) {
+BOOL DoGetPrinterDriver(HANDLE hPrinter, LPWSTR env, DWORD level, PBYTE out, DWORD cbBuf, PDWORD pcbNeeded)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FromHandle(hPrinter);
     if (!p) return (SetLastError(ERROR_INVALID_HANDLE), FALSE);
@@ -218,7 +232,8 @@ BOOL DoGetPrinterDriver(HANDLE hPrinter, LPWSTR env, DWORD level, PBYTE out, DWO
     return Answer(DriverInfo(p, level), out, cbBuf, pcbNeeded);
 }
 
-DWORD DoGetData(HANDLE hPrinter, LPWSTR name, PDWORD pType, PBYTE pData, DWORD nSize, PDWORD pcbNeeded) {
+DWORD DoGetData(HANDLE hPrinter, LPWSTR name, PDWORD pType, PBYTE pData, DWORD nSize, PDWORD pcbNeeded)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     if (pcbNeeded) *pcbNeeded = 0;
     Printer* p = FromHandle(hPrinter);
@@ -233,7 +248,8 @@ DWORD DoGetData(HANDLE hPrinter, LPWSTR name, PDWORD pType, PBYTE pData, DWORD n
     return ERROR_SUCCESS;
 }
 
-DWORD PutValue(Printer* p, LPCWSTR name, DWORD type, const void* data, DWORD cb) {
+DWORD PutValue(Printer* p, LPCWSTR name, DWORD type, const void* data, DWORD cb)
+{
     if (cb > KV_SPOOLER_MAX_VALUE || (cb && !data) || WLen(name) >= KV_SPOOLER_MAX_NAME) return ERROR_INVALID_PARAMETER;
     Value* v = FindValue(p, name);
     if (!v) {
@@ -245,7 +261,8 @@ DWORD PutValue(Printer* p, LPCWSTR name, DWORD type, const void* data, DWORD cb)
     return ERROR_SUCCESS;
 }
 
-DWORD DoSetData(HANDLE hPrinter, LPWSTR name, DWORD type, PBYTE data, DWORD cb) {
+DWORD DoSetData(HANDLE hPrinter, LPWSTR name, DWORD type, PBYTE data, DWORD cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FromHandle(hPrinter);
     if (!p) return ERROR_INVALID_HANDLE;
@@ -257,7 +274,8 @@ DWORD DoSetData(HANDLE hPrinter, LPWSTR name, DWORD type, PBYTE data, DWORD cb) 
     return PutValue(p, name, type, data, cb);
 }
 
-long LedgerLive(char* desc, size_t cb) {
+long LedgerLive(char* desc, size_t cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     long n = 0;
     size_t used = 0;
@@ -281,7 +299,8 @@ KvLedgerAutoRegister g_ledger("spooler", LedgerLive, KvSpoolerReset);
 
 // ---- user-mode spooler calls ----
 
-BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW*) {
+BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW*)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     if (phPrinter) *phPrinter = nullptr;
     if (!phPrinter) return (SetLastError(ERROR_INVALID_PARAMETER), FALSE);
@@ -297,32 +316,38 @@ BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW*) {
     return (SetLastError(ERROR_NOT_ENOUGH_MEMORY), FALSE);
 }
 
-BOOL ClosePrinter(HANDLE hPrinter) {
+BOOL ClosePrinter(HANDLE hPrinter)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     if (!FromHandle(hPrinter)) return (SetLastError(ERROR_INVALID_HANDLE), FALSE);
     g_handles[((uintptr_t)hPrinter - kHandleBase) / 4] = nullptr;
     return TRUE;
 }
 
-DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, PDWORD pType, PBYTE pData, DWORD nSize, PDWORD pcbNeeded) {
+DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, PDWORD pType, PBYTE pData, DWORD nSize, PDWORD pcbNeeded)
+{
     return DoGetData(hPrinter, pValueName, pType, pData, nSize, pcbNeeded);
 }
 
-DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, PBYTE pData, DWORD cbData) {
+DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, PBYTE pData, DWORD cbData)
+{
     return DoSetData(hPrinter, pValueName, Type, pData, cbData);
 }
 
-BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, PBYTE pPrinter, DWORD cbBuf, PDWORD pcbNeeded) {
+BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, PBYTE pPrinter, DWORD cbBuf, PDWORD pcbNeeded)
+{
     return DoGetPrinter(hPrinter, Level, pPrinter, cbBuf, pcbNeeded);
 }
 
 BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, PBYTE pDriverInfo, DWORD cbBuf,
-                       PDWORD pcbNeeded) {
+                       PDWORD pcbNeeded)
+{
     return DoGetPrinterDriver(hPrinter, pEnvironment, Level, pDriverInfo, cbBuf, pcbNeeded);
 }
 
 BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, PBYTE pDriverDirectory, DWORD cbBuf,
-                                PDWORD pcbNeeded) {
+                                PDWORD pcbNeeded)
+{
     if (pName && pName[0]) return (SetLastError(ERROR_INVALID_NAME), FALSE);
     if (!IsOurEnvironment(pEnvironment)) return (SetLastError(ERROR_INVALID_ENVIRONMENT), FALSE);
     if (Level != 1) return (SetLastError(ERROR_INVALID_LEVEL), FALSE);
@@ -333,7 +358,8 @@ BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, 
     return TRUE;
 }
 
-BOOL GetColorDirectoryW(LPCWSTR pMachineName, LPWSTR pBuffer, PDWORD pdwSize) {
+BOOL GetColorDirectoryW(LPCWSTR pMachineName, LPWSTR pBuffer, PDWORD pdwSize)
+{
     if ((pMachineName && pMachineName[0]) || !pdwSize) return (SetLastError(ERROR_INVALID_PARAMETER), FALSE);
     DWORD need = (DWORD)((WLen(KV_COLOR_DIRECTORY) + 1) * sizeof(WCHAR));
     if (!pBuffer || *pdwSize < need) {
@@ -347,24 +373,29 @@ BOOL GetColorDirectoryW(LPCWSTR pMachineName, LPWSTR pBuffer, PDWORD pdwSize) {
 
 // ---- engine calls ----
 
-BOOL EngGetPrinter(HANDLE hPrinter, DWORD dwLevel, PBYTE pPrinter, DWORD cbBuf, PDWORD pcbNeeded) {
+BOOL EngGetPrinter(HANDLE hPrinter, DWORD dwLevel, PBYTE pPrinter, DWORD cbBuf, PDWORD pcbNeeded)
+{
     return DoGetPrinter(hPrinter, dwLevel, pPrinter, cbBuf, pcbNeeded);
 }
 
-DWORD EngGetPrinterData(HANDLE hPrinter, LPWSTR pValueName, PDWORD pType, PBYTE pData, DWORD cSize, PDWORD pcbNeeded) {
+DWORD EngGetPrinterData(HANDLE hPrinter, LPWSTR pValueName, PDWORD pType, PBYTE pData, DWORD cSize, PDWORD pcbNeeded)
+{
     return DoGetData(hPrinter, pValueName, pType, pData, cSize, pcbNeeded);
 }
 
-DWORD EngSetPrinterData(HANDLE hPrinter, LPWSTR pType, DWORD dwType, PBYTE lpbPrinterData, DWORD cjPrinterData) {
+DWORD EngSetPrinterData(HANDLE hPrinter, LPWSTR pType, DWORD dwType, PBYTE lpbPrinterData, DWORD cjPrinterData)
+{
     return DoSetData(hPrinter, pType, dwType, lpbPrinterData, cjPrinterData);
 }
 
 BOOL EngGetPrinterDriver(HANDLE hPrinter, LPWSTR pEnvironment, DWORD dwLevel, PBYTE lpbDrvInfo, DWORD cbBuf,
-                         PDWORD pcbNeeded) {
+                         PDWORD pcbNeeded)
+{
     return DoGetPrinterDriver(hPrinter, pEnvironment, dwLevel, lpbDrvInfo, cbBuf, pcbNeeded);
 }
 
-BOOL EngWritePrinter(HANDLE hPrinter, PVOID pBuf, DWORD cbBuf, PDWORD pcWritten) {
+BOOL EngWritePrinter(HANDLE hPrinter, PVOID pBuf, DWORD cbBuf, PDWORD pcWritten)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     if (pcWritten) *pcWritten = 0;
     Printer* p = FromHandle(hPrinter);
@@ -380,7 +411,8 @@ BOOL EngWritePrinter(HANDLE hPrinter, PVOID pBuf, DWORD cbBuf, PDWORD pcWritten)
     return TRUE;
 }
 
-LPWSTR EngGetPrinterDataFileName(HDEV hdev) {
+LPWSTR EngGetPrinterDataFileName(HDEV hdev)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     for (const Binding& b : g_bindings) {
         if (b.printer && b.hdev == hdev) return (LPWSTR)b.printer->dataFile.c_str();
@@ -388,7 +420,8 @@ LPWSTR EngGetPrinterDataFileName(HDEV hdev) {
     return nullptr;
 }
 
-LPWSTR EngGetDriverName(HDEV hdev) {
+LPWSTR EngGetDriverName(HDEV hdev)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     for (const Binding& b : g_bindings) {
         if (b.printer && b.hdev == hdev) return (LPWSTR)b.printer->driverPath.c_str();
@@ -398,7 +431,8 @@ LPWSTR EngGetDriverName(HDEV hdev) {
 
 // ---- host side ----
 
-BOOL KvSpoolerAddPrinter(LPCWSTR pPrinterName, LPCWSTR pDriverName) {
+BOOL KvSpoolerAddPrinter(LPCWSTR pPrinterName, LPCWSTR pDriverName)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     if (!pPrinterName || !pPrinterName[0] || WLen(pPrinterName) >= KV_SPOOLER_MAX_NAME || FindPrinter(pPrinterName))
         return FALSE;
@@ -415,7 +449,8 @@ BOOL KvSpoolerAddPrinter(LPCWSTR pPrinterName, LPCWSTR pDriverName) {
 }
 
 BOOL KvSpoolerSetDriverFiles(LPCWSTR pPrinterName, LPCWSTR pDriverPath, LPCWSTR pDataFile, LPCWSTR pConfigFile,
-                             LPCWSTR pHelpFile) {
+                             LPCWSTR pHelpFile)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FindPrinter(pPrinterName);
     if (!p) return FALSE;
@@ -429,17 +464,21 @@ BOOL KvSpoolerSetDriverFiles(LPCWSTR pPrinterName, LPCWSTR pDriverPath, LPCWSTR 
     return TRUE;
 }
 
-BOOL KvSpoolerSetDevMode(LPCWSTR pPrinterName, PCVOID pDevMode, DWORD cb) {
+BOOL KvSpoolerSetDevMode(LPCWSTR pPrinterName, PCVOID pDevMode, DWORD cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FindPrinter(pPrinterName);
     if (!p || cb > KV_SPOOLER_MAX_VALUE) return FALSE;
     p->hasDevMode = pDevMode && cb;
-    if (p->hasDevMode) p->devMode.assign((const BYTE*)pDevMode, (const BYTE*)pDevMode + cb);
-    else p->devMode.clear();
+    if (p->hasDevMode)
+        p->devMode.assign((const BYTE*)pDevMode, (const BYTE*)pDevMode + cb);
+    else
+        p->devMode.clear();
     return TRUE;
 }
 
-BOOL KvSpoolerSetValue(LPCWSTR pPrinterName, LPCWSTR pValueName, DWORD type, PCVOID pData, DWORD cb) {
+BOOL KvSpoolerSetValue(LPCWSTR pPrinterName, LPCWSTR pValueName, DWORD type, PCVOID pData, DWORD cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FindPrinter(pPrinterName);
     if (!p || !pValueName) return FALSE;
@@ -452,7 +491,8 @@ BOOL KvSpoolerSetValue(LPCWSTR pPrinterName, LPCWSTR pValueName, DWORD type, PCV
     return PutValue(p, pValueName, type, pData, cb) == ERROR_SUCCESS;
 }
 
-LONG KvSpoolerGetValue(LPCWSTR pPrinterName, LPCWSTR pValueName, PDWORD pType, PVOID pData, DWORD cb) {
+LONG KvSpoolerGetValue(LPCWSTR pPrinterName, LPCWSTR pValueName, PDWORD pType, PVOID pData, DWORD cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FindPrinter(pPrinterName);
     Value* v = p && pValueName ? FindValue(p, pValueName) : nullptr;
@@ -462,7 +502,8 @@ LONG KvSpoolerGetValue(LPCWSTR pPrinterName, LPCWSTR pValueName, PDWORD pType, P
     return (LONG)v->data.size();
 }
 
-BOOL KvSpoolerBindDevice(HDEV hdev, LPCWSTR pPrinterName) {
+BOOL KvSpoolerBindDevice(HDEV hdev, LPCWSTR pPrinterName)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FindPrinter(pPrinterName);
     if (!p) return FALSE;
@@ -479,33 +520,39 @@ BOOL KvSpoolerBindDevice(HDEV hdev, LPCWSTR pPrinterName) {
     return TRUE;
 }
 
-void KvSpoolerRefuseValue(LPCWSTR pValueName) {
+void KvSpoolerRefuseValue(LPCWSTR pValueName)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     if (pValueName) g_refused.push_back(pValueName);
 }
 
-void KvSpoolerFailGetPrinter(DWORD dwError) {
+void KvSpoolerFailGetPrinter(DWORD dwError)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_failGetPrinter = dwError;
 }
 
-void KvSpoolerFailGetPrinterDriver(DWORD dwError) {
+void KvSpoolerFailGetPrinterDriver(DWORD dwError)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_failGetDriver = dwError;
 }
 
-void KvSpoolerFailWriteAt(ULONG n) {
+void KvSpoolerFailWriteAt(ULONG n)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_failWriteAt = n;
 }
 
-void KvSpoolerShortWriteAt(ULONG n, DWORD k) {
+void KvSpoolerShortWriteAt(ULONG n, DWORD k)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_shortWriteAt = n;
     g_shortWriteBytes = k;
 }
 
-LONG KvSpoolerSinkGet(LPCWSTR pPrinterName, PVOID buf, size_t cb) {
+LONG KvSpoolerSinkGet(LPCWSTR pPrinterName, PVOID buf, size_t cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FindPrinter(pPrinterName);
     if (!p) return -1;
@@ -513,7 +560,8 @@ LONG KvSpoolerSinkGet(LPCWSTR pPrinterName, PVOID buf, size_t cb) {
     return (LONG)p->sink.size();
 }
 
-void KvSpoolerSinkClear(LPCWSTR pPrinterName) {
+void KvSpoolerSinkClear(LPCWSTR pPrinterName)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FindPrinter(pPrinterName);
     if (p) {
@@ -522,31 +570,36 @@ void KvSpoolerSinkClear(LPCWSTR pPrinterName) {
     }
 }
 
-ULONG KvSpoolerWriteCount(LPCWSTR pPrinterName) {
+ULONG KvSpoolerWriteCount(LPCWSTR pPrinterName)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FindPrinter(pPrinterName);
     return p ? (ULONG)p->writes.size() : 0;
 }
 
-DWORD KvSpoolerWriteSize(LPCWSTR pPrinterName, ULONG i) {
+DWORD KvSpoolerWriteSize(LPCWSTR pPrinterName, ULONG i)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     Printer* p = FindPrinter(pPrinterName);
     return p && i < p->writes.size() ? p->writes[i] : 0;
 }
 
-ULONG KvSpoolerSetValueCount() {
+ULONG KvSpoolerSetValueCount()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return (ULONG)g_setLog.size();
 }
 
-LPCWSTR KvSpoolerSetValueName(ULONG i) {
+LPCWSTR KvSpoolerSetValueName(ULONG i)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return i < g_setLog.size() ? g_setLog[i].c_str() : nullptr;
 }
 
 LONG KvSpoolerOpenHandles() { return (LONG)LedgerLive(nullptr, 0); }
 
-void KvSpoolerReset() {
+void KvSpoolerReset()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     for (Printer*& h : g_handles) h = nullptr;
     for (Binding& b : g_bindings) b = Binding{};

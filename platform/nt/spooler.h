@@ -115,8 +115,8 @@ KV_PLATFORM_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, PBYTE pPrinter, D
 KV_PLATFORM_API BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, PBYTE pDriverInfo,
                                        DWORD cbBuf, PDWORD pcbNeeded);
 // The printer-driver directory (level 1) of the local machine; sizes in bytes.
-KV_PLATFORM_API BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
-                                                PBYTE pDriverDirectory, DWORD cbBuf, PDWORD pcbNeeded);
+KV_PLATFORM_API BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, PBYTE pDriverDirectory,
+                                                DWORD cbBuf, PDWORD pcbNeeded);
 // The colour directory of the local machine; *pdwSize in bytes.
 KV_PLATFORM_API BOOL GetColorDirectoryW(LPCWSTR pMachineName, LPWSTR pBuffer, PDWORD pdwSize);
 

@@ -28,12 +28,14 @@ struct SyncState {
 
 std::mutex g_lock;
 
-SyncState& State() {
+SyncState& State()
+{
     static SyncState* s = new SyncState;  // never destroyed: outlives static users
     return *s;
 }
 
-void InitRecursive(pthread_mutex_t* m) {
+void InitRecursive(pthread_mutex_t* m)
+{
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
@@ -42,7 +44,8 @@ void InitRecursive(pthread_mutex_t* m) {
 }
 
 // A live semaphore of this handle, or a stop: the engine bugchecks on a bad one.
-KvSemaphore* CheckSem(HSEMAPHORE hsem, const char* caller) {
+KvSemaphore* CheckSem(HSEMAPHORE hsem, const char* caller)
+{
     KvSemaphore* sem = (KvSemaphore*)hsem;
     bool known;
     {
@@ -56,7 +59,8 @@ KvSemaphore* CheckSem(HSEMAPHORE hsem, const char* caller) {
     return sem;
 }
 
-long LedgerLive(char* desc, size_t cb) {
+long LedgerLive(char* desc, size_t cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     SyncState& s = State();
     long held = 0;
@@ -76,7 +80,8 @@ KvLedgerAutoRegister g_register("sync", LedgerLive, LedgerReset);
 
 }  // namespace
 
-HSEMAPHORE EngCreateSemaphore() {
+HSEMAPHORE EngCreateSemaphore()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     SyncState& s = State();
     if (s.failCreate) return nullptr;
@@ -88,13 +93,15 @@ HSEMAPHORE EngCreateSemaphore() {
     return (HSEMAPHORE)sem;
 }
 
-void EngAcquireSemaphore(HSEMAPHORE hsem) {
+void EngAcquireSemaphore(HSEMAPHORE hsem)
+{
     KvSemaphore* sem = CheckSem(hsem, "EngAcquireSemaphore");
     pthread_mutex_lock(&sem->mutex);
     sem->depth++;
 }
 
-void EngReleaseSemaphore(HSEMAPHORE hsem) {
+void EngReleaseSemaphore(HSEMAPHORE hsem)
+{
     KvSemaphore* sem = CheckSem(hsem, "EngReleaseSemaphore");
     if (sem->depth <= 0 || pthread_mutex_trylock(&sem->mutex) != 0) {
         std::fprintf(stderr, "EngReleaseSemaphore: %p is not held by this thread\n", hsem);
@@ -106,7 +113,8 @@ void EngReleaseSemaphore(HSEMAPHORE hsem) {
     pthread_mutex_unlock(&sem->mutex);
 }
 
-void EngDeleteSemaphore(HSEMAPHORE hsem) {
+void EngDeleteSemaphore(HSEMAPHORE hsem)
+{
     if (!hsem) return;
     KvSemaphore* sem = CheckSem(hsem, "EngDeleteSemaphore");
     {
@@ -118,7 +126,8 @@ void EngDeleteSemaphore(HSEMAPHORE hsem) {
     std::free(sem);
 }
 
-void InitializeCriticalSection(LPCRITICAL_SECTION pcs) {
+void InitializeCriticalSection(LPCRITICAL_SECTION pcs)
+{
     InitRecursive(&pcs->Mutex);
     pcs->RecursionCount = 0;
     pcs->OwningThread = 0;
@@ -127,7 +136,8 @@ void InitializeCriticalSection(LPCRITICAL_SECTION pcs) {
     State().critSecs.insert(pcs);
 }
 
-void EnterCriticalSection(LPCRITICAL_SECTION pcs) {
+void EnterCriticalSection(LPCRITICAL_SECTION pcs)
+{
     if (pcs->Magic != kCritSecMagic) {
         std::fprintf(stderr, "EnterCriticalSection: %p is not initialised\n", (void*)pcs);
         std::abort();
@@ -137,9 +147,9 @@ void EnterCriticalSection(LPCRITICAL_SECTION pcs) {
     pcs->OwningThread = (ULONG_PTR)pthread_self();
 }
 
-void LeaveCriticalSection(LPCRITICAL_SECTION pcs) {
-    if (pcs->Magic != kCritSecMagic || pcs->RecursionCount <= 0 ||
-        pcs->OwningThread != (ULONG_PTR)pthread_self()) {
+void LeaveCriticalSection(LPCRITICAL_SECTION pcs)
+{
+    if (pcs->Magic != kCritSecMagic || pcs->RecursionCount <= 0 || pcs->OwningThread != (ULONG_PTR)pthread_self()) {
         std::fprintf(stderr, "LeaveCriticalSection: %p is not held by this thread\n", (void*)pcs);
         std::abort();
     }
@@ -147,7 +157,8 @@ void LeaveCriticalSection(LPCRITICAL_SECTION pcs) {
     pthread_mutex_unlock(&pcs->Mutex);
 }
 
-void DeleteCriticalSection(LPCRITICAL_SECTION pcs) {
+void DeleteCriticalSection(LPCRITICAL_SECTION pcs)
+{
     {
         std::lock_guard<std::mutex> hold(g_lock);
         State().critSecs.erase(pcs);
@@ -159,29 +170,34 @@ void DeleteCriticalSection(LPCRITICAL_SECTION pcs) {
     pcs->OwningThread = 0;
 }
 
-void KvSemFailCreate(BOOL fail) {
+void KvSemFailCreate(BOOL fail)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     State().failCreate = fail != FALSE;
 }
 
-LONG KvSemLiveCount() {
+LONG KvSemLiveCount()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return (LONG)State().semaphores.size();
 }
 
-LONG KvSemDepth(HSEMAPHORE hsem) {
+LONG KvSemDepth(HSEMAPHORE hsem)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     KvSemaphore* sem = (KvSemaphore*)hsem;
     if (!sem || State().semaphores.count(sem) == 0) return -1;
     return sem->depth;
 }
 
-LONG KvCritSecLiveCount() {
+LONG KvCritSecLiveCount()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return (LONG)State().critSecs.size();
 }
 
-void KvSyncReset() {
+void KvSyncReset()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     SyncState& s = State();
     for (KvSemaphore* sem : s.semaphores) {

@@ -16,7 +16,8 @@ DWORD g_major = kDefaultMajor;
 DWORD g_minor = kDefaultMinor;
 
 long VersionLive(char*, size_t) { return 0; }
-void VersionReset() {
+void VersionReset()
+{
     g_major = kDefaultMajor;
     g_minor = kDefaultMinor;
 }
@@ -24,7 +25,8 @@ KvLedgerAutoRegister g_register("version", VersionLive, VersionReset);
 
 }  // namespace
 
-BOOL GetVersionExW(OSVERSIONINFOW* pInfo) {
+BOOL GetVersionExW(OSVERSIONINFOW* pInfo)
+{
     if (!pInfo || pInfo->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -37,7 +39,8 @@ BOOL GetVersionExW(OSVERSIONINFOW* pInfo) {
     return TRUE;
 }
 
-void KvSetWindowsVersion(DWORD dwMajor, DWORD dwMinor) {
+void KvSetWindowsVersion(DWORD dwMajor, DWORD dwMinor)
+{
     g_major = dwMajor;
     g_minor = dwMinor;
 }

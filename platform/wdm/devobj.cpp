@@ -33,7 +33,8 @@ std::vector<InterfaceEntry> g_interfaces;
 std::map<PDEVICE_OBJECT, InterfacePlan> g_plans;
 std::set<PDEVICE_OBJECT> g_failAttach;
 
-long LiveDevices(char* desc, size_t cb) {
+long LiveDevices(char* desc, size_t cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     size_t used = 0;
     for (PDEVICE_OBJECT d : g_devices) {
@@ -44,7 +45,8 @@ long LiveDevices(char* desc, size_t cb) {
     return (long)(g_devices.size() + g_interfaces.size());
 }
 
-void ResetDevices() {
+void ResetDevices()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_devices.clear();
     g_interfaces.clear();
@@ -54,7 +56,8 @@ void ResetDevices() {
 
 KvLedgerAutoRegister g_register("wdm devices", LiveDevices, ResetDevices);
 
-void FreeDevice(PDEVICE_OBJECT dev) {
+void FreeDevice(PDEVICE_OBJECT dev)
+{
     {
         std::lock_guard<std::mutex> hold(g_lock);
         g_devices.erase(dev);
@@ -65,7 +68,8 @@ void FreeDevice(PDEVICE_OBJECT dev) {
     std::free(dev);
 }
 
-std::u16string FromCounted(PUNICODE_STRING s) {
+std::u16string FromCounted(PUNICODE_STRING s)
+{
     if (!s || !s->Buffer) return std::u16string();
     return std::u16string(s->Buffer, s->Length / sizeof(WCHAR));
 }
@@ -73,7 +77,8 @@ std::u16string FromCounted(PUNICODE_STRING s) {
 }  // namespace
 
 NTSTATUS IoCreateDevice(PDRIVER_OBJECT driver, ULONG extensionSize, PUNICODE_STRING, ULONG type, ULONG characteristics,
-                        BOOLEAN, PDEVICE_OBJECT* out) {
+                        BOOLEAN, PDEVICE_OBJECT* out)
+{
     *out = nullptr;
     if (KvWdmAllocationFails(sizeof(DEVICE_OBJECT) + extensionSize, FALSE)) return STATUS_INSUFFICIENT_RESOURCES;
     void* mem = std::calloc(1, sizeof(DEVICE_OBJECT));
@@ -93,7 +98,8 @@ NTSTATUS IoCreateDevice(PDRIVER_OBJECT driver, ULONG extensionSize, PUNICODE_STR
     return STATUS_SUCCESS;
 }
 
-VOID IoDeleteDevice(PDEVICE_OBJECT dev) {
+VOID IoDeleteDevice(PDEVICE_OBJECT dev)
+{
     if (!KvDeviceLive(dev)) {
         KvWdmViolation("IoDeleteDevice of a device object that is not live");
         return;
@@ -108,7 +114,8 @@ VOID IoDeleteDevice(PDEVICE_OBJECT dev) {
     if (now) FreeDevice(dev);
 }
 
-void KvDeviceFileClosed(PDEVICE_OBJECT dev) {
+void KvDeviceFileClosed(PDEVICE_OBJECT dev)
+{
     BOOLEAN now;
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -117,19 +124,22 @@ void KvDeviceFileClosed(PDEVICE_OBJECT dev) {
     if (now) FreeDevice(dev);
 }
 
-BOOLEAN KvDeviceLive(PDEVICE_OBJECT dev) {
+BOOLEAN KvDeviceLive(PDEVICE_OBJECT dev)
+{
     if (!dev) return FALSE;
     std::lock_guard<std::mutex> hold(g_lock);
     return g_devices.count(dev) && dev->Magic == KV_MAGIC_DEVICE && !dev->Deleted.load();
 }
 
-PDEVICE_OBJECT IoGetAttachedDevice(PDEVICE_OBJECT dev) {
+PDEVICE_OBJECT IoGetAttachedDevice(PDEVICE_OBJECT dev)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     while (dev->AttachedDevice) dev = dev->AttachedDevice;
     return dev;
 }
 
-PDEVICE_OBJECT IoAttachDeviceToDeviceStack(PDEVICE_OBJECT source, PDEVICE_OBJECT target) {
+PDEVICE_OBJECT IoAttachDeviceToDeviceStack(PDEVICE_OBJECT source, PDEVICE_OBJECT target)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     if (g_failAttach.count(target)) return nullptr;
     PDEVICE_OBJECT top = target;
@@ -140,7 +150,8 @@ PDEVICE_OBJECT IoAttachDeviceToDeviceStack(PDEVICE_OBJECT source, PDEVICE_OBJECT
     return top;
 }
 
-VOID IoDetachDevice(PDEVICE_OBJECT lower) {
+VOID IoDetachDevice(PDEVICE_OBJECT lower)
+{
     PDEVICE_OBJECT upper;
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -153,20 +164,25 @@ VOID IoDetachDevice(PDEVICE_OBJECT lower) {
     if (!upper) KvWdmViolation("IoDetachDevice of a device with nothing attached");
 }
 
-void KvDeviceFailAttach(PDEVICE_OBJECT pdo, BOOLEAN fail) {
+void KvDeviceFailAttach(PDEVICE_OBJECT pdo, BOOLEAN fail)
+{
     std::lock_guard<std::mutex> hold(g_lock);
-    if (fail) g_failAttach.insert(pdo);
-    else g_failAttach.erase(pdo);
+    if (fail)
+        g_failAttach.insert(pdo);
+    else
+        g_failAttach.erase(pdo);
 }
 
-void KvInterfaceSetup(PDEVICE_OBJECT pdo, const WCHAR* link, NTSTATUS fail) {
+void KvInterfaceSetup(PDEVICE_OBJECT pdo, const WCHAR* link, NTSTATUS fail)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_plans[pdo] = {link ? std::u16string(link) : std::u16string(), fail};
 }
 
 // Registers an interface of a class for a device; the link name is new pool
 // that the caller frees with RtlFreeUnicodeString.
-NTSTATUS IoRegisterDeviceInterface(PDEVICE_OBJECT pdo, const GUID* cls, PUNICODE_STRING, PUNICODE_STRING link) {
+NTSTATUS IoRegisterDeviceInterface(PDEVICE_OBJECT pdo, const GUID* cls, PUNICODE_STRING, PUNICODE_STRING link)
+{
     std::u16string name;
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -197,7 +213,8 @@ NTSTATUS IoRegisterDeviceInterface(PDEVICE_OBJECT pdo, const GUID* cls, PUNICODE
     return STATUS_SUCCESS;
 }
 
-NTSTATUS IoSetDeviceInterfaceState(PUNICODE_STRING link, BOOLEAN enable) {
+NTSTATUS IoSetDeviceInterfaceState(PUNICODE_STRING link, BOOLEAN enable)
+{
     std::u16string name = FromCounted(link);
     std::lock_guard<std::mutex> hold(g_lock);
     for (auto& e : g_interfaces) {
@@ -209,7 +226,8 @@ NTSTATUS IoSetDeviceInterfaceState(PUNICODE_STRING link, BOOLEAN enable) {
     return STATUS_OBJECT_NAME_NOT_FOUND;
 }
 
-PDEVICE_OBJECT KvInterfaceTarget(PUNICODE_STRING link) {
+PDEVICE_OBJECT KvInterfaceTarget(PUNICODE_STRING link)
+{
     std::u16string name = FromCounted(link);
     std::lock_guard<std::mutex> hold(g_lock);
     for (auto& e : g_interfaces)
@@ -217,11 +235,14 @@ PDEVICE_OBJECT KvInterfaceTarget(PUNICODE_STRING link) {
     return nullptr;
 }
 
-void KvInterfaceForget(PDEVICE_OBJECT pdo) {
+void KvInterfaceForget(PDEVICE_OBJECT pdo)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     for (size_t i = 0; i < g_interfaces.size();) {
-        if (g_interfaces[i].Pdo == pdo) g_interfaces.erase(g_interfaces.begin() + (long)i);
-        else i++;
+        if (g_interfaces[i].Pdo == pdo)
+            g_interfaces.erase(g_interfaces.begin() + (long)i);
+        else
+            i++;
     }
     g_plans.erase(pdo);
     g_failAttach.erase(pdo);

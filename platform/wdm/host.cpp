@@ -31,12 +31,14 @@ namespace {
 std::mutex g_lock;
 std::set<KV_USER_FILE*> g_files;
 
-long LiveFiles(char*, size_t) {
+long LiveFiles(char*, size_t)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return (long)g_files.size();
 }
 
-void ResetFiles() {
+void ResetFiles()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_files.clear();
 }
@@ -44,7 +46,8 @@ void ResetFiles() {
 KvLedgerAutoRegister g_register("wdm user files", LiveFiles, ResetFiles);
 
 // Sends a request and remembers how the dispatch answered.
-KV_USER_REQUEST* Start(KV_USER_FILE* file, PIRP irp, PMDL mdl) {
+KV_USER_REQUEST* Start(KV_USER_FILE* file, PIRP irp, PMDL mdl)
+{
     KV_USER_REQUEST* req = new KV_USER_REQUEST();
     KeInitializeEvent(&req->Event, NotificationEvent, FALSE);
     KvWdmNameEvent(&req->Event, "user request");
@@ -58,7 +61,8 @@ KV_USER_REQUEST* Start(KV_USER_FILE* file, PIRP irp, PMDL mdl) {
     return req;
 }
 
-KV_USER_REQUEST* StartTransfer(KV_USER_FILE* file, UCHAR major, void* buffer, ULONG length) {
+KV_USER_REQUEST* StartTransfer(KV_USER_FILE* file, UCHAR major, void* buffer, ULONG length)
+{
     PIRP irp = KvHostIrp(file->Top, major, 0);
     PMDL mdl = nullptr;
     if (length) {
@@ -74,7 +78,8 @@ KV_USER_REQUEST* StartTransfer(KV_USER_FILE* file, UCHAR major, void* buffer, UL
 
 }  // namespace
 
-PIRP KvHostIrp(PDEVICE_OBJECT top, UCHAR major, UCHAR minor) {
+PIRP KvHostIrp(PDEVICE_OBJECT top, UCHAR major, UCHAR minor)
+{
     PIRP irp = KvIrpCreate(top->StackSize, KvIrpHost);
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     next->MajorFunction = major;
@@ -83,7 +88,8 @@ PIRP KvHostIrp(PDEVICE_OBJECT top, UCHAR major, UCHAR minor) {
     return irp;
 }
 
-NTSTATUS KvHostCall(PDEVICE_OBJECT top, PIRP irp) {
+NTSTATUS KvHostCall(PDEVICE_OBJECT top, PIRP irp)
+{
     KEVENT ev;
     IO_STATUS_BLOCK iosb = {STATUS_PENDING, 0};
     KeInitializeEvent(&ev, NotificationEvent, FALSE);
@@ -97,7 +103,8 @@ NTSTATUS KvHostCall(PDEVICE_OBJECT top, PIRP irp) {
     return iosb.Status;
 }
 
-NTSTATUS KvUserOpen(PUNICODE_STRING link, const WCHAR* name, KV_USER_FILE** out) {
+NTSTATUS KvUserOpen(PUNICODE_STRING link, const WCHAR* name, KV_USER_FILE** out)
+{
     *out = nullptr;
     PDEVICE_OBJECT pdo = KvInterfaceTarget(link);
     if (!pdo) return STATUS_OBJECT_NAME_NOT_FOUND;
@@ -129,7 +136,8 @@ NTSTATUS KvUserOpen(PUNICODE_STRING link, const WCHAR* name, KV_USER_FILE** out)
     return s;
 }
 
-NTSTATUS KvUserClose(KV_USER_FILE* file) {
+NTSTATUS KvUserClose(KV_USER_FILE* file)
+{
     {
         std::lock_guard<std::mutex> hold(g_lock);
         if (!g_files.erase(file)) {
@@ -146,24 +154,28 @@ NTSTATUS KvUserClose(KV_USER_FILE* file) {
     return s;
 }
 
-KV_USER_REQUEST* KvUserStartRead(KV_USER_FILE* file, void* buffer, ULONG length) {
+KV_USER_REQUEST* KvUserStartRead(KV_USER_FILE* file, void* buffer, ULONG length)
+{
     return StartTransfer(file, IRP_MJ_READ, buffer, length);
 }
 
-KV_USER_REQUEST* KvUserStartWrite(KV_USER_FILE* file, const void* buffer, ULONG length) {
+KV_USER_REQUEST* KvUserStartWrite(KV_USER_FILE* file, const void* buffer, ULONG length)
+{
     return StartTransfer(file, IRP_MJ_WRITE, const_cast<void*>(buffer), length);
 }
 
 BOOLEAN KvUserRequestDone(KV_USER_REQUEST* req) { return KeReadStateEvent(&req->Event) ? TRUE : FALSE; }
 
-BOOLEAN KvUserCancel(KV_USER_REQUEST* req) {
+BOOLEAN KvUserCancel(KV_USER_REQUEST* req)
+{
     if (KvUserRequestDone(req)) return FALSE;
     return IoCancelIrp(req->Irp);
 }
 
 NTSTATUS KvUserDispatchStatus(KV_USER_REQUEST* req) { return req->Dispatch; }
 
-NTSTATUS KvUserWait(KV_USER_REQUEST* req, ULONG* done) {
+NTSTATUS KvUserWait(KV_USER_REQUEST* req, ULONG* done)
+{
     if (req->Dispatch == STATUS_PENDING &&
         KeWaitForSingleObject(&req->Event, Executive, KernelMode, FALSE, nullptr) != STATUS_SUCCESS)
         return STATUS_TIMEOUT;  // left to leak: the test has failed
@@ -176,16 +188,19 @@ NTSTATUS KvUserWait(KV_USER_REQUEST* req, ULONG* done) {
     return s;
 }
 
-NTSTATUS KvUserRead(KV_USER_FILE* file, void* buffer, ULONG length, ULONG* done) {
+NTSTATUS KvUserRead(KV_USER_FILE* file, void* buffer, ULONG length, ULONG* done)
+{
     return KvUserWait(KvUserStartRead(file, buffer, length), done);
 }
 
-NTSTATUS KvUserWrite(KV_USER_FILE* file, const void* buffer, ULONG length, ULONG* done) {
+NTSTATUS KvUserWrite(KV_USER_FILE* file, const void* buffer, ULONG length, ULONG* done)
+{
     return KvUserWait(KvUserStartWrite(file, buffer, length), done);
 }
 
 NTSTATUS KvUserDeviceIoControl(KV_USER_FILE* file, ULONG code, const void* in, ULONG inLength, void* out,
-                               ULONG outLength, ULONG* done) {
+                               ULONG outLength, ULONG* done)
+{
     PIRP irp = KvHostIrp(file->Top, IRP_MJ_DEVICE_CONTROL, 0);
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     next->Parameters.DeviceIoControl.IoControlCode = code;

@@ -17,7 +17,8 @@ std::mutex g_lock;  // guards the live set and deferred frees
 std::set<PIRP> g_live;
 KSPIN_LOCK g_cancelLock;
 
-long LiveIrps(char* desc, size_t cb) {
+long LiveIrps(char* desc, size_t cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     size_t used = 0;
     for (PIRP irp : g_live) {
@@ -28,14 +29,16 @@ long LiveIrps(char* desc, size_t cb) {
     return (long)g_live.size();
 }
 
-void ResetIrps() {
+void ResetIrps()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_live.clear();  // leaked requests of a failed test stay allocated
 }
 
 KvLedgerAutoRegister g_register("wdm requests", LiveIrps, ResetIrps);
 
-void DestroyIrp(PIRP irp) {
+void DestroyIrp(PIRP irp)
+{
     {
         std::lock_guard<std::mutex> hold(g_lock);
         g_live.erase(irp);
@@ -47,7 +50,8 @@ void DestroyIrp(PIRP irp) {
 }
 
 // Runs the sender's side of the final completion.
-void FinishIrp(PIRP irp) {
+void FinishIrp(PIRP irp)
+{
     if (irp->IoStatus.Status == STATUS_PENDING) KvWdmViolation("request completed with STATUS_PENDING");
     if (irp->Kind == KvIrpDriver) {
         KvWdmViolation("a request allocated by a driver was completed past its top location");
@@ -69,7 +73,8 @@ void FinishIrp(PIRP irp) {
         if (irp->IoStatus.Information > outLen) {
             KvWdmViolation("buffered device control completed with information %lu above its output length %u",
                            (unsigned long)irp->IoStatus.Information, outLen);
-        } else if (irp->UserBuffer && irp->AssociatedIrp.SystemBuffer && (irp->IoStatus.Status & 0xC0000000u) != 0xC0000000u) {
+        } else if (irp->UserBuffer && irp->AssociatedIrp.SystemBuffer &&
+                   (irp->IoStatus.Status & 0xC0000000u) != 0xC0000000u) {
             std::memcpy(irp->UserBuffer, irp->AssociatedIrp.SystemBuffer, irp->IoStatus.Information);
         }
     }
@@ -87,7 +92,8 @@ void FinishIrp(PIRP irp) {
 
 }  // namespace
 
-PIRP KvIrpCreate(CCHAR stackSize, ULONG kind) {
+PIRP KvIrpCreate(CCHAR stackSize, ULONG kind)
+{
     if (stackSize < 1) {
         KvWdmViolation("request with %d stack locations", (int)stackSize);
         return nullptr;
@@ -106,7 +112,8 @@ PIRP KvIrpCreate(CCHAR stackSize, ULONG kind) {
     return irp;
 }
 
-void KvIrpRelease(PIRP irp) {
+void KvIrpRelease(PIRP irp)
+{
     {
         std::lock_guard<std::mutex> hold(g_lock);
         irp->Magic = KV_MAGIC_IRP_DONE;
@@ -118,7 +125,8 @@ void KvIrpRelease(PIRP irp) {
     DestroyIrp(irp);
 }
 
-BOOLEAN KvIrpLive(PIRP irp, const char* what) {
+BOOLEAN KvIrpLive(PIRP irp, const char* what)
+{
     if (!irp) {
         KvWdmViolation("%s with a null request", what);
         return FALSE;
@@ -130,18 +138,21 @@ BOOLEAN KvIrpLive(PIRP irp, const char* what) {
     return TRUE;
 }
 
-PIRP IoAllocateIrp(CCHAR stackSize, BOOLEAN) {
+PIRP IoAllocateIrp(CCHAR stackSize, BOOLEAN)
+{
     if (KvWdmAllocationFails(sizeof(IRP), FALSE)) return nullptr;
     return KvIrpCreate(stackSize, KvIrpDriver);
 }
 
-VOID IoFreeIrp(PIRP irp) {
+VOID IoFreeIrp(PIRP irp)
+{
     if (!KvIrpLive(irp, "IoFreeIrp")) return;
     if (irp->Kind != KvIrpDriver) KvWdmViolation("IoFreeIrp of a request the driver did not allocate");
     KvIrpRelease(irp);
 }
 
-VOID IoMarkIrpPending(PIRP irp) {
+VOID IoMarkIrpPending(PIRP irp)
+{
     if (!KvIrpLive(irp, "IoMarkIrpPending")) return;
     if (irp->CurrentLocation > irp->StackCount) {
         KvWdmViolation("IoMarkIrpPending on a request outside any driver");
@@ -150,7 +161,8 @@ VOID IoMarkIrpPending(PIRP irp) {
     __atomic_fetch_or(&IoGetCurrentIrpStackLocation(irp)->Control, SL_PENDING_RETURNED, __ATOMIC_RELEASE);
 }
 
-NTSTATUS IoCallDriver(PDEVICE_OBJECT dev, PIRP irp) {
+NTSTATUS IoCallDriver(PDEVICE_OBJECT dev, PIRP irp)
+{
     if (!KvIrpLive(irp, "IoCallDriver")) return STATUS_INVALID_PARAMETER;
     if (!dev || dev->Magic != KV_MAGIC_DEVICE) {
         KvWdmViolation("IoCallDriver to something that is not a device object");
@@ -216,7 +228,8 @@ NTSTATUS IoCallDriver(PDEVICE_OBJECT dev, PIRP irp) {
     return s;
 }
 
-VOID IoCompleteRequest(PIRP irp, CCHAR) {
+VOID IoCompleteRequest(PIRP irp, CCHAR)
+{
     if (!KvIrpLive(irp, "IoCompleteRequest")) return;
     if (irp->CurrentLocation > irp->StackCount) {
         KvWdmViolation("IoCompleteRequest on a request that is not inside a driver (completed twice?)");
@@ -249,8 +262,9 @@ VOID IoCompleteRequest(PIRP irp, CCHAR) {
                                      (!NT_SUCCESS(st) && (control & SL_INVOKE_ON_ERROR)) ||
                                      (irp->Cancel.load() && (control & SL_INVOKE_ON_CANCEL)));
         if (invoke) {
-            PDEVICE_OBJECT owner =
-                irp->CurrentLocation <= irp->StackCount ? irp->Tail.Overlay.CurrentStackLocation->DeviceObject : nullptr;
+            PDEVICE_OBJECT owner = irp->CurrentLocation <= irp->StackCount
+                                       ? irp->Tail.Overlay.CurrentStackLocation->DeviceObject
+                                       : nullptr;
             NTSTATUS r = routine(owner, irp, context);
             if (r == STATUS_MORE_PROCESSING_REQUIRED) return;
             if (irp->Magic != KV_MAGIC_IRP) {
@@ -265,7 +279,8 @@ VOID IoCompleteRequest(PIRP irp, CCHAR) {
     FinishIrp(irp);
 }
 
-PDRIVER_CANCEL IoSetCancelRoutine(PIRP irp, PDRIVER_CANCEL routine) {
+PDRIVER_CANCEL IoSetCancelRoutine(PIRP irp, PDRIVER_CANCEL routine)
+{
     if (irp->Magic != KV_MAGIC_IRP) {
         KvWdmViolation("IoSetCancelRoutine on a request that was completed or freed already");
         return nullptr;
@@ -276,7 +291,8 @@ PDRIVER_CANCEL IoSetCancelRoutine(PIRP irp, PDRIVER_CANCEL routine) {
 VOID IoAcquireCancelSpinLock(PKIRQL old) { KeAcquireSpinLock(&g_cancelLock, old); }
 VOID IoReleaseCancelSpinLock(KIRQL old) { KeReleaseSpinLock(&g_cancelLock, old); }
 
-BOOLEAN IoCancelIrp(PIRP irp) {
+BOOLEAN IoCancelIrp(PIRP irp)
+{
     if (!irp) return FALSE;
     if (irp->Magic != KV_MAGIC_IRP) {
         // A host may cancel a request it still holds after completion.
@@ -298,8 +314,9 @@ BOOLEAN IoCancelIrp(PIRP irp) {
     return TRUE;
 }
 
-PIRP IoBuildDeviceIoControlRequest(ULONG code, PDEVICE_OBJECT dev, PVOID in, ULONG inLength, PVOID out,
-                                   ULONG outLength, BOOLEAN internal, PKEVENT event, PIO_STATUS_BLOCK iosb) {
+PIRP IoBuildDeviceIoControlRequest(ULONG code, PDEVICE_OBJECT dev, PVOID in, ULONG inLength, PVOID out, ULONG outLength,
+                                   BOOLEAN internal, PKEVENT event, PIO_STATUS_BLOCK iosb)
+{
     if (KvWdmAllocationFails(sizeof(IRP), FALSE)) return nullptr;
     PIRP irp = KvIrpCreate(dev->StackSize, KvIrpBuilt);
     if (!irp) return nullptr;

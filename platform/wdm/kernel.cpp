@@ -32,14 +32,16 @@ thread_local KIRQL t_irql = PASSIVE_LEVEL;
 thread_local int t_locksHeld = 0;
 
 // A token naming the current thread for spin-lock ownership.
-uintptr_t ThreadToken() {
+uintptr_t ThreadToken()
+{
     static thread_local char anchor;
     return (uintptr_t)&anchor;
 }
 
 long LiveNone(char*, size_t) { return 0; }
 
-void ResetKernel() {
+void ResetKernel()
+{
     g_violations = 0;
     g_watchdogMs = KV_WATCHDOG_DEFAULT_MS;
     std::lock_guard<std::mutex> hold(g_dispatcher);
@@ -48,7 +50,8 @@ void ResetKernel() {
 
 KvLedgerAutoRegister g_register("wdm kernel", LiveNone, ResetKernel);
 
-std::string EventName(const KEVENT* e) {
+std::string EventName(const KEVENT* e)
+{
     auto it = g_eventNames.find(e);
     if (it != g_eventNames.end()) return it->second;
     char buf[32];
@@ -60,7 +63,8 @@ std::string EventName(const KEVENT* e) {
 
 PFN_KV_VIOLATION KvWdmSetViolationHandler(PFN_KV_VIOLATION handler) { return g_handler.exchange(handler); }
 
-void KvWdmViolation(const char* fmt, ...) {
+void KvWdmViolation(const char* fmt, ...)
+{
     char msg[kMessageSize];
     va_list ap;
     va_start(ap, fmt);
@@ -81,14 +85,16 @@ long KvWdmViolationCount() { return g_violations.load(); }
 void KvWdmSetWatchdog(ULONG ms) { g_watchdogMs = ms; }
 ULONG KvWdmWatchdog() { return g_watchdogMs.load(); }
 
-void KvWdmNameEvent(PKEVENT e, const char* name) {
+void KvWdmNameEvent(PKEVENT e, const char* name)
+{
     std::lock_guard<std::mutex> hold(g_dispatcher);
     g_eventNames[e] = name;
 }
 
 // ---- events ----
 
-VOID KeInitializeEvent(PKEVENT e, EVENT_TYPE type, BOOLEAN state) {
+VOID KeInitializeEvent(PKEVENT e, EVENT_TYPE type, BOOLEAN state)
+{
     std::lock_guard<std::mutex> hold(g_dispatcher);
     e->Magic = KV_MAGIC_EVENT;
     e->Type = type;
@@ -96,7 +102,8 @@ VOID KeInitializeEvent(PKEVENT e, EVENT_TYPE type, BOOLEAN state) {
     e->Generation = 0;
 }
 
-LONG KeSetEvent(PKEVENT e, LONG, BOOLEAN) {
+LONG KeSetEvent(PKEVENT e, LONG, BOOLEAN)
+{
     LONG prev;
     {
         std::lock_guard<std::mutex> hold(g_dispatcher);
@@ -113,7 +120,8 @@ LONG KeSetEvent(PKEVENT e, LONG, BOOLEAN) {
 
 VOID KeClearEvent(PKEVENT e) { KeResetEvent(e); }
 
-LONG KeResetEvent(PKEVENT e) {
+LONG KeResetEvent(PKEVENT e)
+{
     std::lock_guard<std::mutex> hold(g_dispatcher);
     return e->State.exchange(0);
 }
@@ -121,7 +129,8 @@ LONG KeResetEvent(PKEVENT e) {
 LONG KeReadStateEvent(PKEVENT e) { return e->State.load(); }
 
 // Waits for an event; a wait that outlasts the watchdog is reported as a hang.
-NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER timeout) {
+NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER timeout)
+{
     PKEVENT e = (PKEVENT)object;
     BOOLEAN zeroTimeout = timeout && timeout->QuadPart == 0;
     if (!zeroTimeout && t_irql >= DISPATCH_LEVEL) {
@@ -158,20 +167,23 @@ NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOL
 
 KIRQL KeGetCurrentIrql() { return t_irql; }
 
-VOID KeRaiseIrql(KIRQL level, PKIRQL old) {
+VOID KeRaiseIrql(KIRQL level, PKIRQL old)
+{
     if (level < t_irql) KvWdmViolation("KeRaiseIrql to %u below the current level %u", level, t_irql);
     *old = t_irql;
     t_irql = level;
 }
 
-VOID KeLowerIrql(KIRQL level) {
+VOID KeLowerIrql(KIRQL level)
+{
     if (level > t_irql) KvWdmViolation("KeLowerIrql to %u above the current level %u", level, t_irql);
     t_irql = level;
 }
 
 VOID KeInitializeSpinLock(PKSPIN_LOCK lock) { lock->Owner.store(0); }
 
-VOID KeAcquireSpinLock(PKSPIN_LOCK lock, PKIRQL old) {
+VOID KeAcquireSpinLock(PKSPIN_LOCK lock, PKIRQL old)
+{
     uintptr_t me = ThreadToken();
     if (lock->Owner.load(std::memory_order_relaxed) == me) {
         KvWdmViolation("spin lock %p acquired again by the thread that holds it", (void*)lock);
@@ -188,7 +200,8 @@ VOID KeAcquireSpinLock(PKSPIN_LOCK lock, PKIRQL old) {
     t_locksHeld++;
 }
 
-VOID KeReleaseSpinLock(PKSPIN_LOCK lock, KIRQL old) {
+VOID KeReleaseSpinLock(PKSPIN_LOCK lock, KIRQL old)
+{
     if (lock->Owner.load(std::memory_order_relaxed) != ThreadToken()) {
         KvWdmViolation("spin lock %p released by a thread that does not hold it", (void*)lock);
         return;
@@ -198,7 +211,8 @@ VOID KeReleaseSpinLock(PKSPIN_LOCK lock, KIRQL old) {
     t_irql = old;
 }
 
-size_t KvWcsLen(const WCHAR* s) {
+size_t KvWcsLen(const WCHAR* s)
+{
     size_t n = 0;
     while (s && s[n]) n++;
     return n;

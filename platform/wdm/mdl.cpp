@@ -12,12 +12,14 @@ namespace {
 std::mutex g_lock;
 std::set<PMDL> g_live;
 
-long LiveMdls(char*, size_t) {
+long LiveMdls(char*, size_t)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return (long)g_live.size();
 }
 
-void ResetMdls() {
+void ResetMdls()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_live.clear();
 }
@@ -26,7 +28,8 @@ KvLedgerAutoRegister g_register("wdm descriptors", LiveMdls, ResetMdls);
 
 }  // namespace
 
-PMDL IoAllocateMdl(PVOID va, ULONG length, BOOLEAN secondary, BOOLEAN, PIRP irp) {
+PMDL IoAllocateMdl(PVOID va, ULONG length, BOOLEAN secondary, BOOLEAN, PIRP irp)
+{
     if (KvWdmAllocationFails(sizeof(MDL), FALSE)) return nullptr;
     PMDL mdl = (PMDL)std::calloc(1, sizeof(MDL));
     mdl->Magic = KV_MAGIC_MDL;
@@ -40,8 +43,10 @@ PMDL IoAllocateMdl(PVOID va, ULONG length, BOOLEAN secondary, BOOLEAN, PIRP irp)
         } else {
             PMDL last = irp->MdlAddress;
             while (last && last->Next) last = last->Next;
-            if (last) last->Next = mdl;
-            else irp->MdlAddress = mdl;
+            if (last)
+                last->Next = mdl;
+            else
+                irp->MdlAddress = mdl;
         }
     }
     std::lock_guard<std::mutex> hold(g_lock);
@@ -49,7 +54,8 @@ PMDL IoAllocateMdl(PVOID va, ULONG length, BOOLEAN secondary, BOOLEAN, PIRP irp)
     return mdl;
 }
 
-VOID IoFreeMdl(PMDL mdl) {
+VOID IoFreeMdl(PMDL mdl)
+{
     BOOLEAN known;
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -64,7 +70,8 @@ VOID IoFreeMdl(PMDL mdl) {
 }
 
 // Makes target describe [va, va + length) inside source's range.
-VOID IoBuildPartialMdl(PMDL source, PMDL target, PVOID va, ULONG length) {
+VOID IoBuildPartialMdl(PMDL source, PMDL target, PVOID va, ULONG length)
+{
     if (!source || !target || source->Magic != KV_MAGIC_MDL || target->Magic != KV_MAGIC_MDL) {
         KvWdmViolation("IoBuildPartialMdl with a descriptor that is not live");
         return;
@@ -85,7 +92,8 @@ VOID IoBuildPartialMdl(PMDL source, PMDL target, PVOID va, ULONG length) {
     target->ByteCount = length;
 }
 
-PVOID MmGetSystemAddressForMdlSafe(PMDL mdl, ULONG) {
+PVOID MmGetSystemAddressForMdlSafe(PMDL mdl, ULONG)
+{
     if (!mdl || mdl->Magic != KV_MAGIC_MDL) {
         KvWdmViolation("MmGetSystemAddressForMdlSafe with a descriptor that is not live");
         return nullptr;
@@ -93,7 +101,8 @@ PVOID MmGetSystemAddressForMdlSafe(PMDL mdl, ULONG) {
     return mdl->MappedSystemVa;
 }
 
-PMDL KvMdlCreate(PVOID va, ULONG length) {
+PMDL KvMdlCreate(PVOID va, ULONG length)
+{
     PMDL mdl = (PMDL)std::calloc(1, sizeof(MDL));
     mdl->Magic = KV_MAGIC_MDL;
     mdl->StartVa = va;

@@ -18,12 +18,14 @@ std::mutex g_lock;
 std::set<PDRIVER_OBJECT> g_drivers;
 std::map<PDEVICE_OBJECT, PnpState> g_nodes;
 
-long LiveDrivers(char*, size_t) {
+long LiveDrivers(char*, size_t)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return (long)g_drivers.size();
 }
 
-void ResetPnp() {
+void ResetPnp()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_drivers.clear();
     g_nodes.clear();
@@ -32,7 +34,8 @@ void ResetPnp() {
 KvLedgerAutoRegister g_register("wdm drivers", LiveDrivers, ResetPnp);
 
 // What the I/O manager puts in every slot a driver leaves empty.
-NTSTATUS InvalidDeviceRequest(PDEVICE_OBJECT, PIRP irp) {
+NTSTATUS InvalidDeviceRequest(PDEVICE_OBJECT, PIRP irp)
+{
     irp->IoStatus.Status = STATUS_INVALID_DEVICE_REQUEST;
     irp->IoStatus.Information = 0;
     IoCompleteRequest(irp, IO_NO_INCREMENT);
@@ -40,38 +43,56 @@ NTSTATUS InvalidDeviceRequest(PDEVICE_OBJECT, PIRP irp) {
 }
 
 // Whether a request may be sent in a state.
-BOOLEAN Legal(PnpState st, UCHAR minor) {
+BOOLEAN Legal(PnpState st, UCHAR minor)
+{
     switch (minor) {
-    case IRP_MN_START_DEVICE: return st == PnpAdded || st == PnpStopped;
-    case IRP_MN_QUERY_REMOVE_DEVICE: return st == PnpStarted;
-    case IRP_MN_CANCEL_REMOVE_DEVICE: return st == PnpQueryRemoved;
+    case IRP_MN_START_DEVICE:
+        return st == PnpAdded || st == PnpStopped;
+    case IRP_MN_QUERY_REMOVE_DEVICE:
+        return st == PnpStarted;
+    case IRP_MN_CANCEL_REMOVE_DEVICE:
+        return st == PnpQueryRemoved;
     case IRP_MN_REMOVE_DEVICE:
         return st == PnpAdded || st == PnpStartFailed || st == PnpQueryRemoved || st == PnpSurprised;
-    case IRP_MN_QUERY_STOP_DEVICE: return st == PnpStarted;
-    case IRP_MN_CANCEL_STOP_DEVICE: return st == PnpQueryStopped;
-    case IRP_MN_STOP_DEVICE: return st == PnpQueryStopped;
+    case IRP_MN_QUERY_STOP_DEVICE:
+        return st == PnpStarted;
+    case IRP_MN_CANCEL_STOP_DEVICE:
+        return st == PnpQueryStopped;
+    case IRP_MN_STOP_DEVICE:
+        return st == PnpQueryStopped;
     case IRP_MN_SURPRISE_REMOVAL:
         return st == PnpStarted || st == PnpQueryRemoved || st == PnpQueryStopped || st == PnpStopped;
-    default: return st != PnpSurprised;
+    default:
+        return st != PnpSurprised;
     }
 }
 
-PnpState Next(PnpState st, UCHAR minor, BOOLEAN ok) {
+PnpState Next(PnpState st, UCHAR minor, BOOLEAN ok)
+{
     switch (minor) {
-    case IRP_MN_START_DEVICE: return ok ? PnpStarted : PnpStartFailed;
-    case IRP_MN_QUERY_REMOVE_DEVICE: return ok ? PnpQueryRemoved : PnpStarted;
-    case IRP_MN_CANCEL_REMOVE_DEVICE: return PnpStarted;
-    case IRP_MN_QUERY_STOP_DEVICE: return ok ? PnpQueryStopped : PnpStarted;
-    case IRP_MN_CANCEL_STOP_DEVICE: return PnpStarted;
-    case IRP_MN_STOP_DEVICE: return PnpStopped;
-    case IRP_MN_SURPRISE_REMOVAL: return PnpSurprised;
-    default: return st;
+    case IRP_MN_START_DEVICE:
+        return ok ? PnpStarted : PnpStartFailed;
+    case IRP_MN_QUERY_REMOVE_DEVICE:
+        return ok ? PnpQueryRemoved : PnpStarted;
+    case IRP_MN_CANCEL_REMOVE_DEVICE:
+        return PnpStarted;
+    case IRP_MN_QUERY_STOP_DEVICE:
+        return ok ? PnpQueryStopped : PnpStarted;
+    case IRP_MN_CANCEL_STOP_DEVICE:
+        return PnpStarted;
+    case IRP_MN_STOP_DEVICE:
+        return PnpStopped;
+    case IRP_MN_SURPRISE_REMOVAL:
+        return PnpSurprised;
+    default:
+        return st;
     }
 }
 
 }  // namespace
 
-NTSTATUS KvPnpLoadDriver(PDRIVER_INITIALIZE entry, PDRIVER_OBJECT* out) {
+NTSTATUS KvPnpLoadDriver(PDRIVER_INITIALIZE entry, PDRIVER_OBJECT* out)
+{
     void* mem = std::calloc(1, sizeof(DRIVER_OBJECT));
     PDRIVER_OBJECT driver = new (mem) DRIVER_OBJECT();
     driver->Magic = KV_MAGIC_DRIVER;
@@ -92,7 +113,8 @@ NTSTATUS KvPnpLoadDriver(PDRIVER_INITIALIZE entry, PDRIVER_OBJECT* out) {
     return s;
 }
 
-void KvPnpUnloadDriver(PDRIVER_OBJECT driver) {
+void KvPnpUnloadDriver(PDRIVER_OBJECT driver)
+{
     {
         std::lock_guard<std::mutex> hold(g_lock);
         if (!g_drivers.erase(driver)) return;
@@ -102,7 +124,8 @@ void KvPnpUnloadDriver(PDRIVER_OBJECT driver) {
     std::free(driver);
 }
 
-NTSTATUS KvPnpAddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo) {
+NTSTATUS KvPnpAddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo)
+{
     {
         std::lock_guard<std::mutex> hold(g_lock);
         if (g_nodes.count(pdo)) {
@@ -113,7 +136,8 @@ NTSTATUS KvPnpAddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo) {
     NTSTATUS s = driver->DriverExtension->AddDevice(driver, pdo);
     if (NT_SUCCESS(s)) {
         PDEVICE_OBJECT fdo = pdo->AttachedDevice;
-        if (!fdo) KvWdmViolation("AddDevice succeeded without attaching a device");
+        if (!fdo)
+            KvWdmViolation("AddDevice succeeded without attaching a device");
         else if (fdo->Flags.load() & DO_DEVICE_INITIALIZING)
             KvWdmViolation("AddDevice left DO_DEVICE_INITIALIZING set");
         std::lock_guard<std::mutex> hold(g_lock);
@@ -124,7 +148,8 @@ NTSTATUS KvPnpAddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo) {
     return s;
 }
 
-NTSTATUS KvPnpSend(PDEVICE_OBJECT pdo, UCHAR minor) {
+NTSTATUS KvPnpSend(PDEVICE_OBJECT pdo, UCHAR minor)
+{
     PnpState st;
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -152,7 +177,8 @@ NTSTATUS KvPnpSend(PDEVICE_OBJECT pdo, UCHAR minor) {
     return s;
 }
 
-NTSTATUS KvPnpSendSystemControl(PDEVICE_OBJECT pdo) {
+NTSTATUS KvPnpSendSystemControl(PDEVICE_OBJECT pdo)
+{
     PDEVICE_OBJECT top = IoGetAttachedDevice(pdo);
     PIRP irp = KvHostIrp(top, IRP_MJ_SYSTEM_CONTROL, 0);
     return KvHostCall(top, irp);

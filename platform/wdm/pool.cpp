@@ -29,7 +29,8 @@ long g_failAt = 0;
 SIZE_T g_failSize = 0;
 std::map<ULONG, long> g_tagCounts;  // allocations per tag since the reset
 
-long LivePool(char* desc, size_t cb) {
+long LivePool(char* desc, size_t cb)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     size_t used = 0;
     for (auto& b : g_blocks) {
@@ -42,7 +43,8 @@ long LivePool(char* desc, size_t cb) {
     return (long)g_blocks.size();
 }
 
-void ResetPool() {
+void ResetPool()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     for (auto& b : g_blocks) g_forgotten.push_back(b.first);
     g_blocks.clear();
@@ -56,7 +58,8 @@ KvLedgerAutoRegister g_register("wdm pool", LivePool, ResetPool);
 
 }  // namespace
 
-BOOLEAN KvWdmAllocationFails(SIZE_T size, BOOLEAN pool) {
+BOOLEAN KvWdmAllocationFails(SIZE_T size, BOOLEAN pool)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_allocations++;
     if (g_failAt > 0 && --g_failAt == 0) return TRUE;
@@ -64,22 +67,26 @@ BOOLEAN KvWdmAllocationFails(SIZE_T size, BOOLEAN pool) {
     return FALSE;
 }
 
-void KvWdmFailAllocation(long nth) {
+void KvWdmFailAllocation(long nth)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_failAt = nth;
 }
 
-void KvWdmFailAllocationSize(SIZE_T size) {
+void KvWdmFailAllocationSize(SIZE_T size)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_failSize = size;
 }
 
-long KvWdmAllocationCount() {
+long KvWdmAllocationCount()
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return g_allocations;
 }
 
-long KvWdmPoolLive(ULONG tag) {
+long KvWdmPoolLive(ULONG tag)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     long n = 0;
     for (auto& b : g_blocks)
@@ -87,7 +94,8 @@ long KvWdmPoolLive(ULONG tag) {
     return n;
 }
 
-long KvWdmPoolForeignTags(ULONG tag) {
+long KvWdmPoolForeignTags(ULONG tag)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     long n = 0;
     for (auto& t : g_tagCounts)
@@ -95,7 +103,8 @@ long KvWdmPoolForeignTags(ULONG tag) {
     return n;
 }
 
-PVOID ExAllocatePoolWithTag(POOL_TYPE, SIZE_T size, ULONG tag) {
+PVOID ExAllocatePoolWithTag(POOL_TYPE, SIZE_T size, ULONG tag)
+{
     if (KvWdmAllocationFails(size, TRUE)) return nullptr;
     void* p = std::malloc(size ? size : 1);
     if (!p) return nullptr;
@@ -106,7 +115,8 @@ PVOID ExAllocatePoolWithTag(POOL_TYPE, SIZE_T size, ULONG tag) {
     return p;
 }
 
-VOID ExFreePool(PVOID p) {
+VOID ExFreePool(PVOID p)
+{
     if (!p) {
         KvWdmViolation("ExFreePool of a null pointer");
         return;
@@ -132,7 +142,8 @@ VOID ExFreePool(PVOID p) {
 
 VOID ExFreePoolWithTag(PVOID p, ULONG) { ExFreePool(p); }
 
-VOID RtlFreeUnicodeString(PUNICODE_STRING s) {
+VOID RtlFreeUnicodeString(PUNICODE_STRING s)
+{
     if (s && s->Buffer) ExFreePool(s->Buffer);
     if (s) {
         s->Buffer = nullptr;

@@ -32,7 +32,8 @@ BOOLEAN g_stop = FALSE;
 KV_POWER_DELIVERY g_mode = KvPowerSynchronous;
 std::vector<DEVICE_POWER_STATE> g_requested;
 
-void WorkerLoop() {
+void WorkerLoop()
+{
     std::unique_lock<std::mutex> hold(g_lock);
     for (;;) {
         g_wake.wait(hold, [] { return g_stop || !g_queue.empty(); });
@@ -48,12 +49,14 @@ void WorkerLoop() {
     }
 }
 
-long LivePower(char*, size_t) {
+long LivePower(char*, size_t)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return (long)g_queue.size() + g_busy;
 }
 
-void ResetPower() {
+void ResetPower()
+{
     {
         std::lock_guard<std::mutex> hold(g_lock);
         g_stop = TRUE;
@@ -71,13 +74,15 @@ KvLedgerAutoRegister g_register("wdm power", LivePower, ResetPower);
 
 }  // namespace
 
-void KvPoSetDelivery(KV_POWER_DELIVERY mode) {
+void KvPoSetDelivery(KV_POWER_DELIVERY mode)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     g_mode = mode;
     if (mode == KvPowerWorker && !g_worker.joinable()) g_worker = std::thread(WorkerLoop);
 }
 
-void KvPoDrain() {
+void KvPoDrain()
+{
     std::unique_lock<std::mutex> hold(g_lock);
     if (!g_idle.wait_for(hold, std::chrono::milliseconds(KvWdmWatchdog()),
                          [] { return g_queue.empty() && g_busy == 0; })) {
@@ -86,14 +91,16 @@ void KvPoDrain() {
     }
 }
 
-long KvPoRequested(DEVICE_POWER_STATE* out, long max) {
+long KvPoRequested(DEVICE_POWER_STATE* out, long max)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     long n = (long)g_requested.size();
     for (long i = 0; i < n && i < max; i++) out[i] = g_requested[(size_t)i];
     return n;
 }
 
-VOID PoStartNextPowerIrp(PIRP irp) {
+VOID PoStartNextPowerIrp(PIRP irp)
+{
     if (irp->Magic != KV_MAGIC_IRP) KvWdmViolation("PoStartNextPowerIrp on a completed request");
 }
 
@@ -102,7 +109,8 @@ NTSTATUS PoCallDriver(PDEVICE_OBJECT dev, PIRP irp) { return IoCallDriver(dev, i
 // Asks for a power request to the top of dev's stack; the callback runs once
 // it has completed.
 NTSTATUS PoRequestPowerIrp(PDEVICE_OBJECT dev, UCHAR minor, POWER_STATE state, PREQUEST_POWER_COMPLETE callback,
-                           PVOID context, PIRP* out) {
+                           PVOID context, PIRP* out)
+{
     KV_POWER_DELIVERY mode;
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -134,7 +142,8 @@ NTSTATUS PoRequestPowerIrp(PDEVICE_OBJECT dev, UCHAR minor, POWER_STATE state, P
     return STATUS_PENDING;
 }
 
-NTSTATUS KvPoSendSystemPower(PDEVICE_OBJECT pdo, SYSTEM_POWER_STATE state) {
+NTSTATUS KvPoSendSystemPower(PDEVICE_OBJECT pdo, SYSTEM_POWER_STATE state)
+{
     PDEVICE_OBJECT top = IoGetAttachedDevice(pdo);
     PIRP irp = KvHostIrp(top, IRP_MJ_POWER, IRP_MN_SET_POWER);
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
@@ -143,7 +152,8 @@ NTSTATUS KvPoSendSystemPower(PDEVICE_OBJECT pdo, SYSTEM_POWER_STATE state) {
     return KvHostCall(top, irp);
 }
 
-KV_POWER_REQUEST* KvPoStartWaitWake(PDEVICE_OBJECT pdo) {
+KV_POWER_REQUEST* KvPoStartWaitWake(PDEVICE_OBJECT pdo)
+{
     KV_POWER_REQUEST* req = new KV_POWER_REQUEST();
     req->Status = STATUS_PENDING;
     PDEVICE_OBJECT top = IoGetAttachedDevice(pdo);
@@ -155,7 +165,8 @@ KV_POWER_REQUEST* KvPoStartWaitWake(PDEVICE_OBJECT pdo) {
     return req;
 }
 
-NTSTATUS KvPoFinishWaitWake(KV_POWER_REQUEST* req) {
+NTSTATUS KvPoFinishWaitWake(KV_POWER_REQUEST* req)
+{
     req->Thread.join();
     NTSTATUS s = req->Status;
     delete req;

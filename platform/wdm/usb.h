@@ -73,7 +73,12 @@ typedef PVOID USBD_CONFIGURATION_HANDLE;
 typedef PVOID USBD_INTERFACE_HANDLE;
 typedef LONG USBD_STATUS;
 
-enum USBD_PIPE_TYPE { UsbdPipeTypeControl = 0, UsbdPipeTypeIsochronous = 1, UsbdPipeTypeBulk = 2, UsbdPipeTypeInterrupt = 3 };
+enum USBD_PIPE_TYPE {
+    UsbdPipeTypeControl = 0,
+    UsbdPipeTypeIsochronous = 1,
+    UsbdPipeTypeBulk = 2,
+    UsbdPipeTypeInterrupt = 3
+};
 
 constexpr USHORT URB_FUNCTION_SELECT_CONFIGURATION = 0x0000;
 constexpr USHORT URB_FUNCTION_ABORT_PIPE = 0x0002;
@@ -128,13 +133,15 @@ struct USBD_INTERFACE_INFORMATION {
 typedef USBD_INTERFACE_INFORMATION* PUSBD_INTERFACE_INFORMATION;
 
 // Bytes of an interface information record with n pipes.
-constexpr ULONG UsbInterfaceInfoSize(ULONG pipes) {
+constexpr ULONG UsbInterfaceInfoSize(ULONG pipes)
+{
     return (ULONG)(offsetof(USBD_INTERFACE_INFORMATION, Pipes) + pipes * sizeof(USBD_PIPE_INFORMATION));
 }
 // Pipe record i of an interface information record.
-inline PUSBD_PIPE_INFORMATION UsbPipeAt(PUSBD_INTERFACE_INFORMATION info, ULONG i) {
+inline PUSBD_PIPE_INFORMATION UsbPipeAt(PUSBD_INTERFACE_INFORMATION info, ULONG i)
+{
     return reinterpret_cast<PUSBD_PIPE_INFORMATION>(reinterpret_cast<UCHAR*>(info) +
-                                                     offsetof(USBD_INTERFACE_INFORMATION, Pipes)) +
+                                                    offsetof(USBD_INTERFACE_INFORMATION, Pipes)) +
            i;
 }
 
@@ -145,7 +152,8 @@ struct URB_SELECT_CONFIGURATION {
     USBD_INTERFACE_INFORMATION Interface;
 };
 // Bytes of a select-configuration block for one interface of n pipes.
-constexpr ULONG UsbSelectConfigurationSize(ULONG pipes) {
+constexpr ULONG UsbSelectConfigurationSize(ULONG pipes)
+{
     return (ULONG)(offsetof(URB_SELECT_CONFIGURATION, Interface) + UsbInterfaceInfoSize(pipes));
 }
 

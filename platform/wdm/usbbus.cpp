@@ -86,7 +86,8 @@ DRIVER_OBJECT g_busDriver;
 std::once_flag g_busOnce;
 
 void Logf(KV_USB_DEVICE* d, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void Logf(KV_USB_DEVICE* d, const char* fmt, ...) {
+void Logf(KV_USB_DEVICE* d, const char* fmt, ...)
+{
     char line[kLogLine];
     va_list ap;
     va_start(ap, fmt);
@@ -100,7 +101,8 @@ KV_USB_DEVICE* FromPdo(PDEVICE_OBJECT pdo) { return (KV_USB_DEVICE*)pdo->BusCont
 PVOID PipeHandle(KV_USB_DEVICE* d, ULONG i) { return (PVOID)(uintptr_t)((d->ConfigGen << 8) | (i + 1)); }
 
 // Pipe index of a handle in the current configuration, or -1.
-LONG PipeIndex(KV_USB_DEVICE* d, PVOID h) {
+LONG PipeIndex(KV_USB_DEVICE* d, PVOID h)
+{
     uintptr_t v = (uintptr_t)h;
     if (!d->Configured || (v >> 8) != d->ConfigGen) return -1;
     ULONG i = (ULONG)(v & 0xFF);
@@ -108,7 +110,8 @@ LONG PipeIndex(KV_USB_DEVICE* d, PVOID h) {
     return (LONG)(i - 1);
 }
 
-void Finish(PIRP irp, NTSTATUS status, USBD_STATUS usbd, ULONG moved) {
+void Finish(PIRP irp, NTSTATUS status, USBD_STATUS usbd, ULONG moved)
+{
     PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation(irp);
     if (loc->MajorFunction == IRP_MJ_INTERNAL_DEVICE_CONTROL &&
         loc->Parameters.DeviceIoControl.IoControlCode == IOCTL_INTERNAL_USB_SUBMIT_URB) {
@@ -122,22 +125,26 @@ void Finish(PIRP irp, NTSTATUS status, USBD_STATUS usbd, ULONG moved) {
     IoCompleteRequest(irp, IO_NO_INCREMENT);
 }
 
-void FinishAll(std::vector<Completion>& done) {
+void FinishAll(std::vector<Completion>& done)
+{
     for (auto& c : done) Finish(c.Irp, c.Status, c.Usbd, c.Moved);
     done.clear();
 }
 
-UCHAR* TransferBuffer(URB_BULK_OR_INTERRUPT_TRANSFER* t) {
+UCHAR* TransferBuffer(URB_BULK_OR_INTERRUPT_TRANSFER* t)
+{
     if (t->TransferBufferMDL) return (UCHAR*)MmGetSystemAddressForMdlSafe(t->TransferBufferMDL, NormalPagePriority);
     return (UCHAR*)t->TransferBuffer;
 }
 
-URB_BULK_OR_INTERRUPT_TRANSFER* BulkOf(PIRP irp) {
+URB_BULK_OR_INTERRUPT_TRANSFER* BulkOf(PIRP irp)
+{
     return &((PURB)IoGetCurrentIrpStackLocation(irp)->Parameters.Others.Argument1)->UrbBulkOrInterruptTransfer;
 }
 
 // Runs a transfer as far as the device allows; TRUE when it has ended.
-BOOLEAN Attempt(KV_USB_DEVICE* d, BusPipe& p, BusTransfer& t, Completion* c) {
+BOOLEAN Attempt(KV_USB_DEVICE* d, BusPipe& p, BusTransfer& t, Completion* c)
+{
     URB_BULK_OR_INTERRUPT_TRANSFER* u = BulkOf(t.Irp);
     c->Irp = t.Irp;
     c->Moved = t.Moved;
@@ -194,7 +201,8 @@ BOOLEAN Attempt(KV_USB_DEVICE* d, BusPipe& p, BusTransfer& t, Completion* c) {
 VOID BusCancel(PDEVICE_OBJECT pdo, PIRP irp);
 
 // Runs every queued transfer that can end now; completions are collected.
-void PumpLocked(KV_USB_DEVICE* d, std::vector<Completion>& done) {
+void PumpLocked(KV_USB_DEVICE* d, std::vector<Completion>& done)
+{
     for (ULONG i = 0; i < d->PipeCount; i++) {
         BusPipe& p = d->Pipes[i];
         while (!p.Queue.empty()) {
@@ -219,7 +227,8 @@ void PumpLocked(KV_USB_DEVICE* d, std::vector<Completion>& done) {
 }
 
 // Ends every queued transfer of one pipe (or all pipes when pipe < 0).
-void FlushLocked(KV_USB_DEVICE* d, LONG pipe, NTSTATUS st, USBD_STATUS usbd, std::vector<Completion>& done) {
+void FlushLocked(KV_USB_DEVICE* d, LONG pipe, NTSTATUS st, USBD_STATUS usbd, std::vector<Completion>& done)
+{
     for (ULONG i = 0; i < d->PipeCount; i++) {
         if (pipe >= 0 && (ULONG)pipe != i) continue;
         BusPipe& p = d->Pipes[i];
@@ -235,7 +244,8 @@ void FlushLocked(KV_USB_DEVICE* d, LONG pipe, NTSTATUS st, USBD_STATUS usbd, std
 }
 
 // Runs the pump at the level of a deferred procedure call.
-void PumpNow(KV_USB_DEVICE* d) {
+void PumpNow(KV_USB_DEVICE* d)
+{
     std::vector<Completion> done;
     {
         std::lock_guard<std::mutex> hold(d->Lock);
@@ -252,7 +262,8 @@ void PumpNow(KV_USB_DEVICE* d) {
     KeLowerIrql(old);
 }
 
-VOID BusCancel(PDEVICE_OBJECT pdo, PIRP irp) {
+VOID BusCancel(PDEVICE_OBJECT pdo, PIRP irp)
+{
     IoReleaseCancelSpinLock(irp->CancelIrql);
     KV_USB_DEVICE* d = FromPdo(pdo);
     BOOLEAN found = FALSE;
@@ -290,7 +301,8 @@ VOID BusCancel(PDEVICE_OBJECT pdo, PIRP irp) {
 }
 
 // Bounded walk of a configuration: the endpoints of one interface setting.
-BOOLEAN ParseEndpoints(const UCHAR* cfg, ULONG len, UCHAR ifNum, UCHAR alt, KV_USB_ENDPOINT* eps, ULONG* count) {
+BOOLEAN ParseEndpoints(const UCHAR* cfg, ULONG len, UCHAR ifNum, UCHAR alt, KV_USB_ENDPOINT* eps, ULONG* count)
+{
     *count = 0;
     if (len < sizeof(USB_CONFIGURATION_DESCRIPTOR)) return FALSE;
     ULONG total = cfg[2] | (cfg[3] << 8);
@@ -312,7 +324,8 @@ BOOLEAN ParseEndpoints(const UCHAR* cfg, ULONG len, UCHAR ifNum, UCHAR alt, KV_U
     return found;
 }
 
-NTSTATUS SelectConfiguration(KV_USB_DEVICE* d, URB_SELECT_CONFIGURATION* sel, std::vector<Completion>& done) {
+NTSTATUS SelectConfiguration(KV_USB_DEVICE* d, URB_SELECT_CONFIGURATION* sel, std::vector<Completion>& done)
+{
     if (!sel->ConfigurationDescriptor) {
         Logf(d, "UNCONFIGURE");
         FlushLocked(d, -1, STATUS_CANCELLED, USBD_STATUS_CANCELED, done);
@@ -355,7 +368,7 @@ NTSTATUS SelectConfiguration(KV_USB_DEVICE* d, URB_SELECT_CONFIGURATION* sel, st
         pi->MaximumPacketSize = p.MaxPacket;
         pi->Interval = 0;
         pi->PipeType = (p.Attributes & USB_ENDPOINT_TYPE_MASK) == USB_ENDPOINT_TYPE_INTERRUPT ? UsbdPipeTypeInterrupt
-                                                                                             : UsbdPipeTypeBulk;
+                                                                                              : UsbdPipeTypeBulk;
         pi->PipeHandle = PipeHandle(d, i);
     }
     info->InterfaceHandle = (PVOID)(uintptr_t)(kConfigHandleBase + 0x100 + d->ConfigGen);
@@ -363,7 +376,8 @@ NTSTATUS SelectConfiguration(KV_USB_DEVICE* d, URB_SELECT_CONFIGURATION* sel, st
     return STATUS_SUCCESS;
 }
 
-NTSTATUS GetDescriptor(KV_USB_DEVICE* d, URB_CONTROL_DESCRIPTOR_REQUEST* r) {
+NTSTATUS GetDescriptor(KV_USB_DEVICE* d, URB_CONTROL_DESCRIPTOR_REQUEST* r)
+{
     Logf(d, "GET_DESCRIPTOR type=%u index=%u len=%u", r->DescriptorType, r->Index, r->TransferBufferLength);
     if (r->Hdr.Length != sizeof(URB_CONTROL_DESCRIPTOR_REQUEST)) return STATUS_INVALID_PARAMETER;
     const UCHAR* src = nullptr;
@@ -390,7 +404,8 @@ NTSTATUS GetDescriptor(KV_USB_DEVICE* d, URB_CONTROL_DESCRIPTOR_REQUEST* r) {
 }
 
 // Checks a bulk transfer and queues it; completes it when it can end at once.
-NTSTATUS SubmitBulk(KV_USB_DEVICE* d, PIRP irp, URB_BULK_OR_INTERRUPT_TRANSFER* t, BOOLEAN inCall) {
+NTSTATUS SubmitBulk(KV_USB_DEVICE* d, PIRP irp, URB_BULK_OR_INTERRUPT_TRANSFER* t, BOOLEAN inCall)
+{
     std::vector<Completion> done;
     NTSTATUS result = STATUS_PENDING;
     {
@@ -445,7 +460,8 @@ NTSTATUS SubmitBulk(KV_USB_DEVICE* d, PIRP irp, URB_BULK_OR_INTERRUPT_TRANSFER* 
 }
 
 // Handles one internal device-control request; inCall is FALSE on the bus thread.
-NTSTATUS Internal(KV_USB_DEVICE* d, PIRP irp, BOOLEAN inCall) {
+NTSTATUS Internal(KV_USB_DEVICE* d, PIRP irp, BOOLEAN inCall)
+{
     PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation(irp);
     ULONG code = loc->Parameters.DeviceIoControl.IoControlCode;
     if (code == IOCTL_INTERNAL_USB_SUBMIT_URB) {
@@ -496,8 +512,10 @@ NTSTATUS Internal(KV_USB_DEVICE* d, PIRP irp, BOOLEAN inCall) {
             *(ULONG*)loc->Parameters.Others.Argument1 = d->PortStatus;
         } else if (code == IOCTL_INTERNAL_USB_RESET_PORT) {
             Logf(d, "RESET_PORT");
-            if (d->PortStatus & USBD_PORT_CONNECTED) d->PortStatus |= USBD_PORT_ENABLED;
-            else st = STATUS_DEVICE_NOT_CONNECTED;
+            if (d->PortStatus & USBD_PORT_CONNECTED)
+                d->PortStatus |= USBD_PORT_ENABLED;
+            else
+                st = STATUS_DEVICE_NOT_CONNECTED;
         } else if (code == IOCTL_INTERNAL_USB_GET_VERSION) {
             Logf(d, "GET_VERSION");
             USBD_VERSION_INFORMATION* v = (USBD_VERSION_INFORMATION*)loc->Parameters.Others.Argument1;
@@ -514,7 +532,8 @@ NTSTATUS Internal(KV_USB_DEVICE* d, PIRP irp, BOOLEAN inCall) {
     return st;
 }
 
-void ThreadLoop(KV_USB_DEVICE* d) {
+void ThreadLoop(KV_USB_DEVICE* d)
+{
     std::unique_lock<std::mutex> hold(d->Lock);
     for (;;) {
         d->Changed.wait(hold, [d] { return d->Stop || d->PumpAsked || !d->Incoming.empty(); });
@@ -540,7 +559,8 @@ void ThreadLoop(KV_USB_DEVICE* d) {
     }
 }
 
-void StopThread(KV_USB_DEVICE* d) {
+void StopThread(KV_USB_DEVICE* d)
+{
     {
         std::lock_guard<std::mutex> hold(d->Lock);
         d->Stop = TRUE;
@@ -551,13 +571,15 @@ void StopThread(KV_USB_DEVICE* d) {
     d->Stop = FALSE;
 }
 
-NTSTATUS CompleteWith(PIRP irp, NTSTATUS st) {
+NTSTATUS CompleteWith(PIRP irp, NTSTATUS st)
+{
     irp->IoStatus.Status = st;
     IoCompleteRequest(irp, IO_NO_INCREMENT);
     return st;
 }
 
-NTSTATUS BusPnp(KV_USB_DEVICE* d, PIRP irp) {
+NTSTATUS BusPnp(KV_USB_DEVICE* d, PIRP irp)
+{
     PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation(irp);
     std::vector<Completion> done;
     PIRP ww = nullptr;
@@ -609,7 +631,8 @@ NTSTATUS BusPnp(KV_USB_DEVICE* d, PIRP irp) {
     return CompleteWith(irp, st);
 }
 
-NTSTATUS BusPower(KV_USB_DEVICE* d, PIRP irp) {
+NTSTATUS BusPower(KV_USB_DEVICE* d, PIRP irp)
+{
     PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation(irp);
     PoStartNextPowerIrp(irp);
     std::unique_lock<std::mutex> hold(d->Lock);
@@ -635,8 +658,10 @@ NTSTATUS BusPower(KV_USB_DEVICE* d, PIRP irp) {
         if (loc->Parameters.Power.Type == DevicePowerState) {
             DEVICE_POWER_STATE s = loc->Parameters.Power.State.DeviceState;
             Logf(d, "SET_POWER D%d", (int)s - 1);
-            if (s == PowerDeviceD0 && d->FailPowerUp) st = d->FailPowerUp;
-            else d->Power = s;
+            if (s == PowerDeviceD0 && d->FailPowerUp)
+                st = d->FailPowerUp;
+            else
+                d->Power = s;
         } else {
             Logf(d, "SET_POWER S%d", (int)loc->Parameters.Power.State.SystemState - 1);
         }
@@ -645,7 +670,8 @@ NTSTATUS BusPower(KV_USB_DEVICE* d, PIRP irp) {
     return CompleteWith(irp, st);
 }
 
-NTSTATUS BusDispatch(PDEVICE_OBJECT pdo, PIRP irp) {
+NTSTATUS BusDispatch(PDEVICE_OBJECT pdo, PIRP irp)
+{
     KV_USB_DEVICE* d = FromPdo(pdo);
     PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation(irp);
     switch (loc->MajorFunction) {
@@ -660,38 +686,47 @@ NTSTATUS BusDispatch(PDEVICE_OBJECT pdo, PIRP irp) {
         hold.unlock();
         return Internal(d, irp, TRUE);
     }
-    case IRP_MJ_PNP: return BusPnp(d, irp);
-    case IRP_MJ_POWER: return BusPower(d, irp);
+    case IRP_MJ_PNP:
+        return BusPnp(d, irp);
+    case IRP_MJ_POWER:
+        return BusPower(d, irp);
     case IRP_MJ_SYSTEM_CONTROL: {
         NTSTATUS st = irp->IoStatus.Status;  // no data provider here
         IoCompleteRequest(irp, IO_NO_INCREMENT);
         return st;
     }
-    default: return CompleteWith(irp, STATUS_INVALID_DEVICE_REQUEST);
+    default:
+        return CompleteWith(irp, STATUS_INVALID_DEVICE_REQUEST);
     }
 }
 
-void InitBusDriver() {
+void InitBusDriver()
+{
     g_busDriver.Magic = KV_MAGIC_DRIVER;
     g_busDriver.DriverExtension = &g_busDriver.Extension;
     for (auto& f : g_busDriver.MajorFunction) f = BusDispatch;
 }
 
-void DestroyDevice(KV_USB_DEVICE* d) {
+void DestroyDevice(KV_USB_DEVICE* d)
+{
     StopThread(d);
     PDEVICE_OBJECT pdo = d->Pdo;
     KvInterfaceForget(pdo);
-    if (pdo->AttachedDevice) KvWdmViolation("scripted device destroyed with a function device still attached");
-    else IoDeleteDevice(pdo);
+    if (pdo->AttachedDevice)
+        KvWdmViolation("scripted device destroyed with a function device still attached");
+    else
+        IoDeleteDevice(pdo);
     delete d;
 }
 
-long LiveBus(char*, size_t) {
+long LiveBus(char*, size_t)
+{
     std::lock_guard<std::mutex> hold(g_lock);
     return (long)g_devices.size();
 }
 
-void ResetBus() {
+void ResetBus()
+{
     std::set<KV_USB_DEVICE*> left;
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -704,12 +739,34 @@ KvLedgerAutoRegister g_register("wdm usb devices", LiveBus, ResetBus);
 
 }  // namespace
 
-ULONG KvUsbBuildConfig(UCHAR* out, ULONG cb, const KV_USB_ENDPOINT* eps, ULONG count, ULONG padTo) {
-    std::vector<UCHAR> b = {9, USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, 1, 1, 0, 0x80, 50,
-                            9, USB_INTERFACE_DESCRIPTOR_TYPE, 0, 0, (UCHAR)count, 7, 1, 2, 0};
+ULONG KvUsbBuildConfig(UCHAR* out, ULONG cb, const KV_USB_ENDPOINT* eps, ULONG count, ULONG padTo)
+{
+    std::vector<UCHAR> b = {9,
+                            USB_CONFIGURATION_DESCRIPTOR_TYPE,
+                            0,
+                            0,
+                            1,
+                            1,
+                            0,
+                            0x80,
+                            50,
+                            9,
+                            USB_INTERFACE_DESCRIPTOR_TYPE,
+                            0,
+                            0,
+                            (UCHAR)count,
+                            7,
+                            1,
+                            2,
+                            0};
     for (ULONG i = 0; i < count; i++) {
-        UCHAR e[7] = {7, USB_ENDPOINT_DESCRIPTOR_TYPE, eps[i].Address, eps[i].Attributes,
-                      (UCHAR)(eps[i].MaxPacket & 0xFF), (UCHAR)(eps[i].MaxPacket >> 8), 0};
+        UCHAR e[7] = {7,
+                      USB_ENDPOINT_DESCRIPTOR_TYPE,
+                      eps[i].Address,
+                      eps[i].Attributes,
+                      (UCHAR)(eps[i].MaxPacket & 0xFF),
+                      (UCHAR)(eps[i].MaxPacket >> 8),
+                      0};
         b.insert(b.end(), e, e + 7);
     }
     while (b.size() + 2 <= padTo) {
@@ -726,7 +783,8 @@ ULONG KvUsbBuildConfig(UCHAR* out, ULONG cb, const KV_USB_ENDPOINT* eps, ULONG c
     return n;
 }
 
-void KvUsbDefaultSetup(KV_USB_SETUP* s, const KV_USB_ENDPOINT* eps, ULONG count, ULONG padTo) {
+void KvUsbDefaultSetup(KV_USB_SETUP* s, const KV_USB_ENDPOINT* eps, ULONG count, ULONG padTo)
+{
     std::memset((void*)s, 0, sizeof *s);
     static const UCHAR dev[18] = {18, 1, 0x00, 0x02, 0, 0, 0, 64, 0x4A, 0x0B, 0x20, 0x7E, 0x00, 0x01, 1, 2, 3, 1};
     std::memcpy(s->DeviceDescriptor, dev, sizeof dev);
@@ -742,11 +800,12 @@ void KvUsbDefaultSetup(KV_USB_SETUP* s, const KV_USB_ENDPOINT* eps, ULONG count,
     s->PortStatus = USBD_PORT_CONNECTED | USBD_PORT_ENABLED;
 }
 
-KV_USB_DEVICE* KvUsbCreate(const KV_USB_SETUP* setup) {
+KV_USB_DEVICE* KvUsbCreate(const KV_USB_SETUP* setup)
+{
     std::call_once(g_busOnce, InitBusDriver);
     PDEVICE_OBJECT pdo;
-    if (!NT_SUCCESS(IoCreateDevice(&g_busDriver, 0, nullptr, FILE_DEVICE_USB, FILE_AUTOGENERATED_DEVICE_NAME, FALSE,
-                                   &pdo)))
+    if (!NT_SUCCESS(
+            IoCreateDevice(&g_busDriver, 0, nullptr, FILE_DEVICE_USB, FILE_AUTOGENERATED_DEVICE_NAME, FALSE, &pdo)))
         return nullptr;
     KV_USB_DEVICE* d = new KV_USB_DEVICE();
     d->Setup = *setup;
@@ -767,7 +826,8 @@ KV_USB_DEVICE* KvUsbCreate(const KV_USB_SETUP* setup) {
 
 PDEVICE_OBJECT KvUsbPdo(KV_USB_DEVICE* d) { return d->Pdo; }
 
-void KvUsbDestroy(KV_USB_DEVICE* d) {
+void KvUsbDestroy(KV_USB_DEVICE* d)
+{
     {
         std::lock_guard<std::mutex> hold(g_lock);
         g_devices.erase(d);
@@ -775,7 +835,8 @@ void KvUsbDestroy(KV_USB_DEVICE* d) {
     DestroyDevice(d);
 }
 
-long KvUsbLog(KV_USB_DEVICE* d, char* out, size_t cb) {
+long KvUsbLog(KV_USB_DEVICE* d, char* out, size_t cb)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     size_t used = 0;
     if (cb) out[0] = 0;
@@ -789,12 +850,14 @@ long KvUsbLog(KV_USB_DEVICE* d, char* out, size_t cb) {
     return (long)d->Log.size();
 }
 
-void KvUsbClearLog(KV_USB_DEVICE* d) {
+void KvUsbClearLog(KV_USB_DEVICE* d)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     d->Log.clear();
 }
 
-long KvUsbLogCount(KV_USB_DEVICE* d, const char* prefix) {
+long KvUsbLogCount(KV_USB_DEVICE* d, const char* prefix)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     long n = 0;
     for (auto& l : d->Log)
@@ -802,7 +865,8 @@ long KvUsbLogCount(KV_USB_DEVICE* d, const char* prefix) {
     return n;
 }
 
-ULONG KvUsbOutBytes(KV_USB_DEVICE* d, ULONG pipe, UCHAR* out, ULONG cb) {
+ULONG KvUsbOutBytes(KV_USB_DEVICE* d, ULONG pipe, UCHAR* out, ULONG cb)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     if (pipe >= KV_USB_MAX_PIPES) return 0;
     auto& log = d->Pipes[pipe].OutLog;
@@ -811,7 +875,8 @@ ULONG KvUsbOutBytes(KV_USB_DEVICE* d, ULONG pipe, UCHAR* out, ULONG cb) {
     return n;
 }
 
-void KvUsbQueueIn(KV_USB_DEVICE* d, ULONG pipe, const void* data, ULONG length, BOOLEAN zlp) {
+void KvUsbQueueIn(KV_USB_DEVICE* d, ULONG pipe, const void* data, ULONG length, BOOLEAN zlp)
+{
     {
         std::lock_guard<std::mutex> hold(d->Lock);
         BusPipe& p = d->Pipes[pipe];
@@ -828,7 +893,8 @@ void KvUsbQueueIn(KV_USB_DEVICE* d, ULONG pipe, const void* data, ULONG length, 
     PumpNow(d);
 }
 
-void KvUsbQueuePacket(KV_USB_DEVICE* d, ULONG pipe, const void* data, ULONG length) {
+void KvUsbQueuePacket(KV_USB_DEVICE* d, ULONG pipe, const void* data, ULONG length)
+{
     {
         std::lock_guard<std::mutex> hold(d->Lock);
         const UCHAR* b = (const UCHAR*)data;
@@ -837,7 +903,8 @@ void KvUsbQueuePacket(KV_USB_DEVICE* d, ULONG pipe, const void* data, ULONG leng
     PumpNow(d);
 }
 
-void KvUsbHold(KV_USB_DEVICE* d, ULONG pipe, BOOLEAN hold) {
+void KvUsbHold(KV_USB_DEVICE* d, ULONG pipe, BOOLEAN hold)
+{
     {
         std::lock_guard<std::mutex> h(d->Lock);
         d->Pipes[pipe].Hold = hold;
@@ -845,12 +912,14 @@ void KvUsbHold(KV_USB_DEVICE* d, ULONG pipe, BOOLEAN hold) {
     if (!hold) PumpNow(d);
 }
 
-ULONG KvUsbQueued(KV_USB_DEVICE* d, ULONG pipe) {
+ULONG KvUsbQueued(KV_USB_DEVICE* d, ULONG pipe)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     return (ULONG)d->Pipes[pipe].Queue.size();
 }
 
-BOOLEAN KvUsbWaitQueued(KV_USB_DEVICE* d, ULONG pipe, ULONG n) {
+BOOLEAN KvUsbWaitQueued(KV_USB_DEVICE* d, ULONG pipe, ULONG n)
+{
     std::unique_lock<std::mutex> hold(d->Lock);
     if (d->Changed.wait_for(hold, std::chrono::milliseconds(KvWdmWatchdog()),
                             [&] { return d->Pipes[pipe].Queue.size() >= n; }))
@@ -860,7 +929,8 @@ BOOLEAN KvUsbWaitQueued(KV_USB_DEVICE* d, ULONG pipe, ULONG n) {
     return FALSE;
 }
 
-BOOLEAN KvUsbCompleteNext(KV_USB_DEVICE* d, ULONG pipe, ULONG bytes, NTSTATUS status) {
+BOOLEAN KvUsbCompleteNext(KV_USB_DEVICE* d, ULONG pipe, ULONG bytes, NTSTATUS status)
+{
     Completion c;
     {
         std::lock_guard<std::mutex> hold(d->Lock);
@@ -888,12 +958,14 @@ BOOLEAN KvUsbCompleteNext(KV_USB_DEVICE* d, ULONG pipe, ULONG bytes, NTSTATUS st
 
 void KvUsbPump(KV_USB_DEVICE* d) { PumpNow(d); }
 
-void KvUsbStallAfter(KV_USB_DEVICE* d, ULONG pipe, ULONG transfers) {
+void KvUsbStallAfter(KV_USB_DEVICE* d, ULONG pipe, ULONG transfers)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     d->Pipes[pipe].StallAfter = (LONG)transfers;
 }
 
-void KvUsbUnplug(KV_USB_DEVICE* d) {
+void KvUsbUnplug(KV_USB_DEVICE* d)
+{
     std::vector<Completion> done;
     {
         std::lock_guard<std::mutex> hold(d->Lock);
@@ -908,35 +980,41 @@ void KvUsbUnplug(KV_USB_DEVICE* d) {
     KeLowerIrql(old);
 }
 
-void KvUsbFailSubmit(KV_USB_DEVICE* d, ULONG nth, NTSTATUS status) {
+void KvUsbFailSubmit(KV_USB_DEVICE* d, ULONG nth, NTSTATUS status)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     d->FailSubmitAt = nth;
     d->FailSubmitStatus = status;
 }
 
-void KvUsbSetPortStatus(KV_USB_DEVICE* d, ULONG status) {
+void KvUsbSetPortStatus(KV_USB_DEVICE* d, ULONG status)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     d->PortStatus = status;
 }
 
-void KvUsbFailPowerUp(KV_USB_DEVICE* d, NTSTATUS status) {
+void KvUsbFailPowerUp(KV_USB_DEVICE* d, NTSTATUS status)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     d->FailPowerUp = status;
 }
 
-void KvUsbSetThreaded(KV_USB_DEVICE* d, BOOLEAN threaded) {
+void KvUsbSetThreaded(KV_USB_DEVICE* d, BOOLEAN threaded)
+{
     StopThread(d);
     std::lock_guard<std::mutex> hold(d->Lock);
     d->Threaded = threaded;
     if (threaded) d->Thread = std::thread(ThreadLoop, d);
 }
 
-BOOLEAN KvUsbWaitWakePending(KV_USB_DEVICE* d) {
+BOOLEAN KvUsbWaitWakePending(KV_USB_DEVICE* d)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     return d->WaitWake != nullptr;
 }
 
-void KvUsbSignalWake(KV_USB_DEVICE* d) {
+void KvUsbSignalWake(KV_USB_DEVICE* d)
+{
     PIRP ww = nullptr;
     {
         std::lock_guard<std::mutex> hold(d->Lock);
@@ -949,17 +1027,20 @@ void KvUsbSignalWake(KV_USB_DEVICE* d) {
     if (ww) CompleteWith(ww, STATUS_SUCCESS);
 }
 
-DEVICE_POWER_STATE KvUsbPowerState(KV_USB_DEVICE* d) {
+DEVICE_POWER_STATE KvUsbPowerState(KV_USB_DEVICE* d)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     return d->Power;
 }
 
-BOOLEAN KvUsbConfigured(KV_USB_DEVICE* d) {
+BOOLEAN KvUsbConfigured(KV_USB_DEVICE* d)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     return d->Configured;
 }
 
-ULONG KvUsbPipeMaxTransfer(KV_USB_DEVICE* d, ULONG pipe) {
+ULONG KvUsbPipeMaxTransfer(KV_USB_DEVICE* d, ULONG pipe)
+{
     std::lock_guard<std::mutex> hold(d->Lock);
     return pipe < d->PipeCount ? d->Pipes[pipe].MaxTransfer : 0;
 }

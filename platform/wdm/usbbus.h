@@ -16,18 +16,18 @@ struct KV_USB_ENDPOINT {
 
 struct KV_USB_SETUP {
     UCHAR DeviceDescriptor[18];
-    ULONG DeviceDescriptorLength;   // bytes the device answers with
+    ULONG DeviceDescriptorLength;  // bytes the device answers with
     UCHAR Config[KV_USB_MAX_CONFIG];
-    ULONG ConfigLength;             // bytes of configuration data the device holds
+    ULONG ConfigLength;  // bytes of configuration data the device holds
     UCHAR ConfigSecond[KV_USB_MAX_CONFIG];
-    ULONG ConfigSecondLength;       // when not 0, served from the second read on
-    NTSTATUS FailConfigRead;        // when not 0, reads of the configuration fail so
+    ULONG ConfigSecondLength;  // when not 0, served from the second read on
+    NTSTATUS FailConfigRead;   // when not 0, reads of the configuration fail so
     DEVICE_CAPABILITIES Capabilities;
-    BOOLEAN Threaded;               // complete requests on the bus thread
-    const WCHAR* LinkName;          // interface link name; null gives a default
-    NTSTATUS FailInterface;         // when not 0, interface registration fails so
-    BOOLEAN FailAttach;             // attaching to this device returns null
-    ULONG PortStatus;               // port status bits answered
+    BOOLEAN Threaded;        // complete requests on the bus thread
+    const WCHAR* LinkName;   // interface link name; null gives a default
+    NTSTATUS FailInterface;  // when not 0, interface registration fails so
+    BOOLEAN FailAttach;      // attaching to this device returns null
+    ULONG PortStatus;        // port status bits answered
 };
 
 struct KV_USB_DEVICE;

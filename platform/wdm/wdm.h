@@ -232,7 +232,8 @@ constexpr ULONG METHOD_IN_DIRECT = 1;
 constexpr ULONG METHOD_OUT_DIRECT = 2;
 constexpr ULONG METHOD_NEITHER = 3;
 constexpr ULONG FILE_ANY_ACCESS = 0;
-constexpr ULONG CTL_CODE(ULONG type, ULONG function, ULONG method, ULONG access) {
+constexpr ULONG CTL_CODE(ULONG type, ULONG function, ULONG method, ULONG access)
+{
     return (type << 16) | (access << 14) | (function << 2) | method;
 }
 
@@ -378,13 +379,18 @@ KV_PLATFORM_API VOID RtlFreeUnicodeString(PUNICODE_STRING s);
 inline LONG InterlockedIncrement(volatile LONG* p) { return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST); }
 inline LONG InterlockedDecrement(volatile LONG* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); }
 inline LONG InterlockedExchange(volatile LONG* p, LONG v) { return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST); }
-inline LONG InterlockedCompareExchange(volatile LONG* p, LONG v, LONG cmp) {
+inline LONG InterlockedCompareExchange(volatile LONG* p, LONG v, LONG cmp)
+{
     __atomic_compare_exchange_n(p, &cmp, v, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return cmp;
 }
 inline LONG InterlockedRead(volatile LONG* p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
-inline PVOID InterlockedExchangePointer(PVOID volatile* p, PVOID v) { return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST); }
-inline PVOID InterlockedCompareExchangePointer(PVOID volatile* p, PVOID v, PVOID cmp) {
+inline PVOID InterlockedExchangePointer(PVOID volatile* p, PVOID v)
+{
+    return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST);
+}
+inline PVOID InterlockedCompareExchangePointer(PVOID volatile* p, PVOID v, PVOID cmp)
+{
     __atomic_compare_exchange_n(p, &cmp, v, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return cmp;
 }
@@ -395,8 +401,8 @@ KV_PLATFORM_API LONG KeSetEvent(PKEVENT e, LONG increment, BOOLEAN wait);
 KV_PLATFORM_API VOID KeClearEvent(PKEVENT e);
 KV_PLATFORM_API LONG KeResetEvent(PKEVENT e);
 KV_PLATFORM_API LONG KeReadStateEvent(PKEVENT e);
-KV_PLATFORM_API NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON reason, KPROCESSOR_MODE mode, BOOLEAN alertable,
-                                               PLARGE_INTEGER timeout);
+KV_PLATFORM_API NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON reason, KPROCESSOR_MODE mode,
+                                               BOOLEAN alertable, PLARGE_INTEGER timeout);
 KV_PLATFORM_API KIRQL KeGetCurrentIrql();
 KV_PLATFORM_API VOID KeRaiseIrql(KIRQL level, PKIRQL old);
 KV_PLATFORM_API VOID KeLowerIrql(KIRQL level);
@@ -432,11 +438,13 @@ constexpr CCHAR IO_NO_INCREMENT = 0;
 
 inline PIO_STACK_LOCATION IoGetCurrentIrpStackLocation(PIRP irp) { return irp->Tail.Overlay.CurrentStackLocation; }
 inline PIO_STACK_LOCATION IoGetNextIrpStackLocation(PIRP irp) { return irp->Tail.Overlay.CurrentStackLocation - 1; }
-inline VOID IoSkipCurrentIrpStackLocation(PIRP irp) {
+inline VOID IoSkipCurrentIrpStackLocation(PIRP irp)
+{
     irp->CurrentLocation++;
     irp->Tail.Overlay.CurrentStackLocation++;
 }
-inline VOID IoCopyCurrentIrpStackLocationToNext(PIRP irp) {
+inline VOID IoCopyCurrentIrpStackLocationToNext(PIRP irp)
+{
     PIO_STACK_LOCATION cur = IoGetCurrentIrpStackLocation(irp);
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     std::memcpy((void*)next, (const void*)cur, offsetof(IO_STACK_LOCATION, CompletionRoutine));
@@ -445,7 +453,8 @@ inline VOID IoCopyCurrentIrpStackLocationToNext(PIRP irp) {
     next->Context = nullptr;
 }
 inline VOID IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context, BOOLEAN onSuccess,
-                                   BOOLEAN onError, BOOLEAN onCancel) {
+                                   BOOLEAN onError, BOOLEAN onCancel)
+{
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     next->CompletionRoutine = routine;
     next->Context = context;

@@ -23,22 +23,13 @@ static const ULONG BandBudget[KV_BAND_BUDGET_ROWS] = {
     39845888,  // 6: 38 MB
 };
 
-static int64_t RoundUp16(int64_t v)
-{
-    return (v + KV_RASTER_ALIGN - 1) / KV_RASTER_ALIGN * KV_RASTER_ALIGN;
-}
+static int64_t RoundUp16(int64_t v) { return (v + KV_RASTER_ALIGN - 1) / KV_RASTER_ALIGN * KV_RASTER_ALIGN; }
 
 // CAD/text use draws ink planes; any other use draws the colour band.
-static BOOL bCadUse(const PDEV* pdev)
-{
-    return pdev->dm.dmExtra.DriverUses == 1;
-}
+static BOOL bCadUse(const PDEV* pdev) { return pdev->dm.dmExtra.DriverUses == 1; }
 
 // Bit planes: CAD/text use without error diffusion.
-static BOOL bBitPlanes(const PDEV* pdev)
-{
-    return bCadUse(pdev) && pdev->dm.dmExtra.Dithering != KV_DITHER_DIFFUSION;
-}
+static BOOL bBitPlanes(const PDEV* pdev) { return bCadUse(pdev) && pdev->dm.dmExtra.Dithering != KV_DITHER_DIFFUSION; }
 
 // The angle the page image is turned by for output; -1 when a Rotate setting
 // that is not one of the four angles would enter the angle.
@@ -110,8 +101,7 @@ BOOL AllocRasterMemory(PDEV* pdev)
         if (!bTake((void**)&pdev->pMmrLine[0], g4)) return FALSE;
         if (!bTake((void**)&pdev->pMmrLine[1], g4)) return FALSE;
     }
-    BOOL tables = px->ColorAdjustMode != 3 &&
-                  (px->DeviceFamily != FAMILY_PRINTCUT19 ? !cad : colour);
+    BOOL tables = px->ColorAdjustMode != 3 && (px->DeviceFamily != FAMILY_PRINTCUT19 ? !cad : colour);
     if (tables) {
         for (int p = 0; p < RASTER_PLANES; p++)
             if (!bTake((void**)&pdev->pConvertTable[p], KV_CONVERT_TABLE_SIZE)) return FALSE;
@@ -120,8 +110,7 @@ BOOL AllocRasterMemory(PDEV* pdev)
 }
 
 // Frees one buffer and forgets it.
-template <typename T>
-static void vRelease(T*& p)
+template <typename T> static void vRelease(T*& p)
 {
     if (p) {
         EngFreeMem(p);
@@ -160,8 +149,8 @@ static BOOL bBandGeometry(PDEV* pdev)
     int64_t R = bBitPlanes(pdev) ? W / 8 : W;
     pdev->cPlanes = px->PrintMethod == 0 ? RASTER_PLANES : 1;
 
-    int64_t M = (px->RasterUseMem >= 2 && px->RasterUseMem <= 6) ? BandBudget[px->RasterUseMem - 2]
-                                                                  : KV_BAND_MEMORY_DEFAULT;
+    int64_t M =
+        (px->RasterUseMem >= 2 && px->RasterUseMem <= 6) ? BandBudget[px->RasterUseMem - 2] : KV_BAND_MEMORY_DEFAULT;
     if (!(px->PrintMethod != 0 && bCadUse(pdev))) M /= 4;
     // A row longer than the budget would give no rows at all: keep the smallest band.
     int64_t L = RoundUp16(M / R);
@@ -217,10 +206,7 @@ BOOL InitializeRaster(PDEV* pdev)
     return TRUE;
 }
 
-LONG lMul(LONG a, LONG b)
-{
-    return (LONG)(uint32_t)((uint64_t)(int64_t)a * (uint64_t)(int64_t)b);
-}
+LONG lMul(LONG a, LONG b) { return (LONG)(uint32_t)((uint64_t)(int64_t)a * (uint64_t)(int64_t)b); }
 
 LONG lDiv(LONG a, LONG b)
 {

@@ -47,8 +47,9 @@ void PutSettingFile()
 
 WORD SpecForSize(WORD size)
 {
-    return size == DEVMODE_SIZE_0320 ? DM_SPECVERSION_0320 : size == DEVMODE_SIZE_0400 ? DM_SPECVERSION_0400
-                                                                                      : DM_SPECVERSION;
+    return size == DEVMODE_SIZE_0320   ? DM_SPECVERSION_0320
+           : size == DEVMODE_SIZE_0400 ? DM_SPECVERSION_0400
+                                       : DM_SPECVERSION;
 }
 
 WORD WordAt(const uint8_t* p, size_t off)
@@ -145,8 +146,8 @@ void Convert(const DEVMODEW* pdmIn, size_t cbIn, size_t cbOut, WORD size, WORD e
     std::free(out);
 }
 
-void ConvertWorker(const DEVMODEW* pdmIn, size_t cbIn, DWORD mode, uint8_t flags, size_t cbOut, WORD size,
-                   WORD extra, WORD driverVersion)
+void ConvertWorker(const DEVMODEW* pdmIn, size_t cbIn, DWORD mode, uint8_t flags, size_t cbOut, WORD size, WORD extra,
+                   WORD driverVersion)
 {
     uint8_t* out = MakeOutput(cbOut, size, extra, driverVersion);
     DWORD cbNeeded = (DWORD)cbOut;

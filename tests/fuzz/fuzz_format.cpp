@@ -63,18 +63,20 @@ struct ARG {
 };
 
 // Calls f with the case's arguments in order (at most three; texts and numbers by kind).
-template <typename F>
-int WithArgs(const FORMATCASE& fc, const ARG* a, F f)
+template <typename F> int WithArgs(const FORMATCASE& fc, const ARG* a, F f)
 {
     switch (std::strlen(fc.args)) {
-    case 0: return f();
-    case 1: return fc.args[0] == 's' ? f(a[0].text) : f((LONG)a[0].number);
+    case 0:
+        return f();
+    case 1:
+        return fc.args[0] == 's' ? f(a[0].text) : f((LONG)a[0].number);
     case 2:
         if (fc.args[0] == 's') return f(a[0].text, a[1].text);
         if (fc.args[0] == 'd') return f((LONG)a[0].number, (LONG)a[1].number);
         if (fc.args[1] == 'u') return f((ULONG)a[0].number, (ULONG)a[1].number);
         return f((ULONG)a[0].number, (LONG)a[1].number);
-    default: return f(a[0].text, (LONG)a[1].number, a[2].text);
+    default:
+        return f(a[0].text, (LONG)a[1].number, a[2].text);
     }
 }
 
@@ -123,16 +125,14 @@ void FuzzFormat(FuzzInput* in)
 }
 
 // TRUE when one of the first n units is 0.
-template <typename T>
-bool TerminatedIn(const T* p, size_t n)
+template <typename T> bool TerminatedIn(const T* p, size_t n)
 {
     for (size_t i = 0; i < n; i++)
         if (p[i] == 0) return true;
     return false;
 }
 
-template <typename T>
-size_t Length(const T* p)
+template <typename T> size_t Length(const T* p)
 {
     size_t n = 0;
     while (p[n]) n++;

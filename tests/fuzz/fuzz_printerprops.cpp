@@ -64,8 +64,9 @@ void ReadBack(HANDLE h, const PPDDATA* ppd, const uint8_t* block, size_t cbBlock
     } else {
         FuzzCheck(cbRead == 0, "no block, but a size");
     }
-    FuzzCheck(GetPrinterDataFromRegistry(h, nullptr, 1) == nullptr && GetPrinterDataFromRegistry(h, nullptr, -1) ==
-                  nullptr, "a value pair that does not exist");
+    FuzzCheck(GetPrinterDataFromRegistry(h, nullptr, 1) == nullptr &&
+                  GetPrinterDataFromRegistry(h, nullptr, -1) == nullptr,
+              "a value pair that does not exist");
 
     PrinterProperties* props = GetPrinterProperties(h, ppd);
     if (!props) {

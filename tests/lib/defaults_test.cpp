@@ -58,8 +58,8 @@ TEST(SetDefaultDevMode, KorvantaPlotterByteForByte)
         {340, {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00}},
         {316 + 8 * 24, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x1E, 0, 0, 0}},  // pen 9 unnumbered
         {1852, {0, 0, 0, 0, 1, 0, 4, 0, 12, 0, 12, 0, 2, 0, 4, 0, 6, 0, 8, 0}},
-        {1872, {0x34, 0x08, 0, 0, 0x9A, 0x0B, 0, 0}},  // "Free Size" 2100 x 2970
-        {1880, {0x9A, 0x0B, 0, 0, 0x34, 0x08, 0, 0}},  // the sheet in landscape
+        {1872, {0x34, 0x08, 0, 0, 0x9A, 0x0B, 0, 0}},                             // "Free Size" 2100 x 2970
+        {1880, {0x9A, 0x0B, 0, 0, 0x34, 0x08, 0, 0}},                             // the sheet in landscape
         {1888, {125, 0, 0, 0, 0x4E, 0x07, 0, 0, 0x1D, 0x0B, 0, 0, 70, 0, 0, 0}},  // 125, 1870, 2845, 70
         {1904, {0x40, 0x00, 0x02, 0x01, 0x03, 0x01, 0, 0, 0, 0, 4, 0}},  // range, cut, plotter, margin, method, quality
         {1918, {1, 0, 0, 0, 20, 0, 30, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0}},
@@ -312,8 +312,8 @@ TEST(GetDefaults, PenlessLayoutComesAfterTheForm)
     // Landscape A4 on family 21 without layout: turn A and the top extended (class 0x0018).
     const LONG expect[4] = {10, 2100, 2960, 50};
     EXPECT_EQ(std::memcmp(dm.dmExtra.PrintableArea, expect, sizeof expect), 0)
-        << dm.dmExtra.PrintableArea[0] << "," << dm.dmExtra.PrintableArea[1] << ","
-        << dm.dmExtra.PrintableArea[2] << "," << dm.dmExtra.PrintableArea[3];
+        << dm.dmExtra.PrintableArea[0] << "," << dm.dmExtra.PrintableArea[1] << "," << dm.dmExtra.PrintableArea[2]
+        << "," << dm.dmExtra.PrintableArea[3];
 }
 
 TEST(BNotIccFileSetDefault, OnlyFamilies15And19)

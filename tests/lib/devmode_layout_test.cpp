@@ -10,12 +10,36 @@
 
 TEST(DevmodeLayout, OptionFlagBitsAreSingleAndDistinct)
 {
-    const DWORD bits[] = {OF_TrueTypeRaster, OF_PaperMarginSelect, OF_OriginOffset, OF_LineShading, OF_TiffOutput,
-                          OF_RasterVector, OF_Flat, OF_FreeSizeForm, OF_Raster, OF_VectorRaster, OF_CutLine,
-                          OF_HPGL2, OF_Halftone, OF_Priority, OF_Feed, OF_FreeFeed, OF_TrueTypeOutline,
-                          OF_TrueTypeFilled, OF_Clipping, OF_Binary, OF_DefaultPenSet, OF_AdjustWidth,
-                          OF_PaperCut, OF_LongPlot, OF_Layout, OF_RasterCopies, OF_WideLine, OF_CutterPenSet,
-                          OF_CutterPenAvailable, OF_LongFeed};
+    const DWORD bits[] = {OF_TrueTypeRaster,
+                          OF_PaperMarginSelect,
+                          OF_OriginOffset,
+                          OF_LineShading,
+                          OF_TiffOutput,
+                          OF_RasterVector,
+                          OF_Flat,
+                          OF_FreeSizeForm,
+                          OF_Raster,
+                          OF_VectorRaster,
+                          OF_CutLine,
+                          OF_HPGL2,
+                          OF_Halftone,
+                          OF_Priority,
+                          OF_Feed,
+                          OF_FreeFeed,
+                          OF_TrueTypeOutline,
+                          OF_TrueTypeFilled,
+                          OF_Clipping,
+                          OF_Binary,
+                          OF_DefaultPenSet,
+                          OF_AdjustWidth,
+                          OF_PaperCut,
+                          OF_LongPlot,
+                          OF_Layout,
+                          OF_RasterCopies,
+                          OF_WideLine,
+                          OF_CutterPenSet,
+                          OF_CutterPenAvailable,
+                          OF_LongFeed};
     DWORD all = 0;
     for (DWORD b : bits) {
         EXPECT_EQ(b & (b - 1), 0u) << std::hex << b;
@@ -32,12 +56,10 @@ TEST(DevmodeLayout, CompositeMasks)
                   OF_TrueTypeFilled | OF_Clipping | OF_Binary | OF_PaperCut | OF_Layout,
               0x053F9001u);
     // what the graphics defaults clear
-    EXPECT_EQ(OF_LineShading | OF_RasterVector | OF_Raster | OF_VectorRaster | OF_Halftone | OF_WideLine,
-              0x10004C88u);
+    EXPECT_EQ(OF_LineShading | OF_RasterVector | OF_Raster | OF_VectorRaster | OF_Halftone | OF_WideLine, 0x10004C88u);
     EXPECT_EQ(OF_RASTER_MODES, 0xC80u);
     EXPECT_EQ(OF_RASTER_MODES | OF_LongPlot, 0x2000C80u);
-    EXPECT_EQ(DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_PRINTQUALITY | DM_COLOR |
-                  DM_FORMNAME,
+    EXPECT_EQ(DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_PRINTQUALITY | DM_COLOR | DM_FORMNAME,
               (DWORD)KV_DEFAULT_FIELDS);
 }
 

@@ -113,7 +113,8 @@ TEST(GetValidFormFlag, EveryClass)
         seen[c.cls] = true;
     }
     // every class of the paper table is reached by some record
-    for (const PAPERENTRY* p = PaperTable; p->Key; p++) EXPECT_TRUE(seen[PAPER_KEY_CLASS(p->Key)]) << std::hex << p->Key;
+    for (const PAPERENTRY* p = PaperTable; p->Key; p++)
+        EXPECT_TRUE(seen[PAPER_KEY_CLASS(p->Key)]) << std::hex << p->Key;
 }
 
 TEST(GetValidResolutionFlag, PerFamily)
@@ -136,7 +137,7 @@ TEST(GetValidResolutionFlag, PerFamily)
         {2, OF_Binary | OF_HPGL2, 0, 0, 0x201, 0},
         {1, OF_HPGL2, 0, 0, 0x401, 0},
         {0, 0, 0, 0, 0x1, 0},
-        {15, 0, 0, 3, 0x1, 0},        // no raster mode: the common answer
+        {15, 0, 0, 3, 0x1, 0},  // no raster mode: the common answer
         {7, OF_Raster, 0, 0, 0x108, 0},
         {10, OF_VectorRaster, 0, 0, 0x108, 0},
         {16, OF_Raster, 1, 3, 0x908, 0},
@@ -159,7 +160,8 @@ TEST(GetValidResolutionFlag, PerFamily)
         auto pdm = Make({c.family, c.flags, 0, 0, c.printMethod, 0, 0});
         pdm->dmExtra.PrintQuality = c.printQuality;
         pdm->dmPublic.dmPrintQuality = 600;
-        EXPECT_EQ(GetValidResolutionFlag(pdm.get()), c.cls) << "family " << c.family << " flags " << std::hex << c.flags;
+        EXPECT_EQ(GetValidResolutionFlag(pdm.get()), c.cls)
+            << "family " << c.family << " flags " << std::hex << c.flags;
         EXPECT_EQ(pdm->dmExtra.RasterResolution, c.rasterResolution) << "family " << c.family;
         EXPECT_EQ(pdm->dmPublic.dmPrintQuality, 600) << "family " << c.family;
     }
@@ -196,9 +198,9 @@ TEST(GetValidResolutionFlag, Family15FromPrintSettingFile)
         WORD rasterResolution;
         SHORT dmPrintQuality;
     } cases[] = {
-        {path, 3, 0x2100, 600, 600},                            // the file's 600
-        {KV_DRIVER_DIRECTORY u"\\NONE.TBU", 3, 0x102, 300, 300}, // no file: 300 everywhere
-        {path, 0, 0x102, 300, 600},                             // the plotter's own quality: file unread
+        {path, 3, 0x2100, 600, 600},                              // the file's 600
+        {KV_DRIVER_DIRECTORY u"\\NONE.TBU", 3, 0x102, 300, 300},  // no file: 300 everywhere
+        {path, 0, 0x102, 300, 600},                               // the plotter's own quality: file unread
     };
     for (const Case& c : cases) {
         auto pdm = Make({15, OF_Raster, 0, 0, 0, 0, 0});
@@ -219,25 +221,25 @@ TEST(GetValidCopyFlag, PerFamily)
         DWORD flags;
         LONG copies;
     } cases[] = {
-        {18, OF_Binary, COPY_NEVER},                      // family 2 without a binary form
-        {14, 0, COPY_NOT_SETTABLE},                       // family 2, binary selectable, not chosen
+        {18, OF_Binary, COPY_NEVER},  // family 2 without a binary form
+        {14, 0, COPY_NOT_SETTABLE},   // family 2, binary selectable, not chosen
         {14, OF_Binary, COPY_SETTABLE},
         {14, OF_Binary | OF_Raster, COPY_NOT_SETTABLE},
         {14, OF_Binary | OF_Raster | OF_RasterCopies, COPY_SETTABLE},
         {59, OF_Binary | OF_VectorRaster | OF_RasterCopies, COPY_SETTABLE},  // family 21
-        {20, OF_Binary, COPY_NEVER},                      // family 3, BinaryClass 0
-        {1, 0, COPY_SETTABLE},                            // family 4
-        {23, OF_LongPlot, COPY_NOT_SETTABLE},             // family 9
-        {33, OF_Raster, COPY_NOT_SETTABLE},               // family 7
-        {41, OF_RasterVector, COPY_NOT_SETTABLE},         // family 10
-        {45, 0, COPY_SETTABLE},                           // family 16
-        {31, 0, COPY_NEVER},                              // family 6 (the one PaperFeedClass 4 row)
-        {44, 0, COPY_NEVER},                              // family 15
-        {53, 0, COPY_NEVER},                              // family 19
-        {56, 0, COPY_NEVER},                              // family 20
-        {0, 0, COPY_UNDECIDED},                           // family 0
-        {9, 0, COPY_UNDECIDED},                           // family 1
-        {42, 0, COPY_UNDECIDED},                          // family 14
+        {20, OF_Binary, COPY_NEVER},                                         // family 3, BinaryClass 0
+        {1, 0, COPY_SETTABLE},                                               // family 4
+        {23, OF_LongPlot, COPY_NOT_SETTABLE},                                // family 9
+        {33, OF_Raster, COPY_NOT_SETTABLE},                                  // family 7
+        {41, OF_RasterVector, COPY_NOT_SETTABLE},                            // family 10
+        {45, 0, COPY_SETTABLE},                                              // family 16
+        {31, 0, COPY_NEVER},                                                 // family 6 (the one PaperFeedClass 4 row)
+        {44, 0, COPY_NEVER},                                                 // family 15
+        {53, 0, COPY_NEVER},                                                 // family 19
+        {56, 0, COPY_NEVER},                                                 // family 20
+        {0, 0, COPY_UNDECIDED},                                              // family 0
+        {9, 0, COPY_UNDECIDED},                                              // family 1
+        {42, 0, COPY_UNDECIDED},                                             // family 14
     };
     for (const Case& c : cases) {
         auto pdm = MakeRow(c.row, c.flags);
@@ -258,24 +260,12 @@ TEST(IsNotRotatePaperSize, ByFamilyPaperAndSource)
         SHORT paper;
         BOOL fixed;
     } cases[] = {
-        {7, 0, CUT, PAPER_ISO_A4, TRUE},
-        {7, 0, CUT, PAPER_ISO_B4, TRUE},
-        {7, 0, CUT, PAPER_ANSI_A, TRUE},
-        {7, 0, CUT, PAPER_ISO_A3, FALSE},
-        {7, 0, ROLL, PAPER_ISO_A4, FALSE},
-        {10, 0, CUT, PAPER_DIN_A4, TRUE},
-        {16, 0, CUT, PAPER_ISO_B4, FALSE},
-        {0, 0, CUT, PAPER_ISO_A4, TRUE},
-        {17, 0, CUT, PAPER_ANSI_A, TRUE},
-        {0, OF_Flat, CUT, PAPER_ISO_A4, FALSE},
-        {5, 0, CUT, PAPER_ISO_B4, FALSE},
-        {0, 0, ROLL, PAPER_ISO_A4, FALSE},
-        {1, 0, CUT, PAPER_ISO_A4, FALSE},
-        {2, 0, CUT, PAPER_ISO_A4, FALSE},
-        {4, 0, CUT, PAPER_ISO_A4, FALSE},
-        {15, 0, CUT, PAPER_ISO_A4, FALSE},
-        {19, 0, CUT, PAPER_ISO_A4, FALSE},
-        {22, 0, CUT, PAPER_ISO_A4, FALSE},
+        {7, 0, CUT, PAPER_ISO_A4, TRUE},        {7, 0, CUT, PAPER_ISO_B4, TRUE},   {7, 0, CUT, PAPER_ANSI_A, TRUE},
+        {7, 0, CUT, PAPER_ISO_A3, FALSE},       {7, 0, ROLL, PAPER_ISO_A4, FALSE}, {10, 0, CUT, PAPER_DIN_A4, TRUE},
+        {16, 0, CUT, PAPER_ISO_B4, FALSE},      {0, 0, CUT, PAPER_ISO_A4, TRUE},   {17, 0, CUT, PAPER_ANSI_A, TRUE},
+        {0, OF_Flat, CUT, PAPER_ISO_A4, FALSE}, {5, 0, CUT, PAPER_ISO_B4, FALSE},  {0, 0, ROLL, PAPER_ISO_A4, FALSE},
+        {1, 0, CUT, PAPER_ISO_A4, FALSE},       {2, 0, CUT, PAPER_ISO_A4, FALSE},  {4, 0, CUT, PAPER_ISO_A4, FALSE},
+        {15, 0, CUT, PAPER_ISO_A4, FALSE},      {19, 0, CUT, PAPER_ISO_A4, FALSE}, {22, 0, CUT, PAPER_ISO_A4, FALSE},
     };
     for (const Case& c : cases) {
         auto pdm = Make({c.family, c.flags, 0, c.source, 0, 0, 0});

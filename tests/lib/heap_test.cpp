@@ -10,7 +10,8 @@ namespace {
 // Free bytes of a fresh heap's first block: the heap pointer takes 8 of them.
 constexpr ULONG kFreshFree = HEAP_BLOCK_SIZE - 8;
 
-TEST(Heap, SmallRequestsRoundToEightAndLargeOnesGetABlockInFront) {
+TEST(Heap, SmallRequestsRoundToEightAndLargeOnesGetABlockInFront)
+{
     HEAPOBJ* heap = HEAPOBJ_Create();
     ASSERT_NE(heap, nullptr);
     BLOCKOBJ* first = heap->pboFirst;
@@ -38,7 +39,8 @@ TEST(Heap, SmallRequestsRoundToEightAndLargeOnesGetABlockInFront) {
     EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), 0);
 }
 
-TEST(Heap, RequestThatUsesTheBlockUpIsNotRounded) {
+TEST(Heap, RequestThatUsesTheBlockUpIsNotRounded)
+{
     HEAPOBJ* heap = HEAPOBJ_Create();
     ASSERT_NE(heap, nullptr);
     // 10001 bytes: a block of exactly that size, used up without rounding.
@@ -56,7 +58,8 @@ TEST(Heap, RequestThatUsesTheBlockUpIsNotRounded) {
     HEAPOBJ_Delete(heap);
 }
 
-TEST(Heap, SizesPastTheLimitAreRefused) {
+TEST(Heap, SizesPastTheLimitAreRefused)
+{
     EXPECT_EQ(BLOCKOBJ_Create(0xFFFFFFFFu), nullptr);
     HEAPOBJ* heap = HEAPOBJ_Create();
     ASSERT_NE(heap, nullptr);
@@ -67,7 +70,8 @@ TEST(Heap, SizesPastTheLimitAreRefused) {
     EXPECT_EQ(HEAPOBJ_Alloc(nullptr, 4), nullptr);
 }
 
-TEST(Heap, FailedAllocationsFailCleanly) {
+TEST(Heap, FailedAllocationsFailCleanly)
+{
     KvMemFailAllocation(1);
     EXPECT_EQ(HEAPOBJ_Create(), nullptr);
     EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), 0);

@@ -46,12 +46,13 @@ const FormatCase kCases[] = {
     {"%b", 7, nullptr, "true"},
     {"PA%d,%s;", 12, "34", "PA12,34;"},
     {"%d%%", 50, nullptr, "50%"},
-    {"%q%d", 1, nullptr, "q1"},  // an unknown conversion is written as itself and takes no argument
+    {"%q%d", 1, nullptr, "q1"},    // an unknown conversion is written as itself and takes no argument
     {"SP%d%", 3, nullptr, "SP3"},  // a trailing "%" ends the output
     {"%d%s", 1, nullptr, "1"},     // a null string writes nothing
 };
 
-TEST(Sprintf, ConversionTable) {
+TEST(Sprintf, ConversionTable)
+{
     for (const FormatCase& c : kCases) {
         char buf[64];
         std::memset(buf, 'x', sizeof buf);
@@ -61,21 +62,24 @@ TEST(Sprintf, ConversionTable) {
     }
 }
 
-TEST(Sprintf, StringConversionAlone) {
+TEST(Sprintf, StringConversionAlone)
+{
     char buf[16];
     EXPECT_EQ(SPRINTF(buf, sizeof buf, "[%s]", "LB"), 4);
     EXPECT_STREQ(buf, "[LB]");
     EXPECT_STREQ(DigitString, "0123456789ABCDEF");
 }
 
-TEST(Sprintf, NulCharacterIsCounted) {
+TEST(Sprintf, NulCharacterIsCounted)
+{
     char buf[8];
     EXPECT_EQ(SPRINTF(buf, sizeof buf, "a%cb", 0), 3);
     EXPECT_EQ(std::memcmp(buf, "a\0b\0", 4), 0);
 }
 
 // Every destination size, each in a buffer of exactly that size so the sanitizer sees any overrun.
-TEST(Sprintf, TruncatesInsideEverySize) {
+TEST(Sprintf, TruncatesInsideEverySize)
+{
     const std::string full = "LB-123,FF,1.5,text that runs on";
     for (INT size = 1; size <= (INT)full.size() + 2; size++) {
         std::unique_ptr<char[]> buf(new char[size]);
@@ -86,7 +90,8 @@ TEST(Sprintf, TruncatesInsideEverySize) {
     }
 }
 
-TEST(Sprintf, SizeZeroOrLessWritesNothing) {
+TEST(Sprintf, SizeZeroOrLessWritesNothing)
+{
     char buf[4] = {'x', 'x', 'x', 'x'};
     EXPECT_EQ(SPRINTF(buf, 0, "%d", 5), 0);
     EXPECT_EQ(SPRINTF(buf, -1, "%d", 5), 0);

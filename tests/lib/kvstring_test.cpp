@@ -14,7 +14,8 @@ namespace {
 const WCHAR kNihon[] = u"\u65E5\u672C";  // two characters, four bytes in 932
 const char kNihon932[] = "\x93\xFA\x96\x7B";
 
-TEST(CopyStringW, TruncatesAndZeroFills) {
+TEST(CopyStringW, TruncatesAndZeroFills)
+{
     WCHAR dst[10];
     std::fill(dst, dst + 10, u'x');
     CopyStringW(dst, u"ABCDEF", 4);
@@ -26,8 +27,10 @@ TEST(CopyStringW, TruncatesAndZeroFills) {
     EXPECT_EQ(dst[0], u'A');
 }
 
-TEST(CopyUnicode2Str, ConvertsAndTruncatesInEverySize) {
-    const std::string full = "Gr\xFC\xDF" "e";
+TEST(CopyUnicode2Str, ConvertsAndTruncatesInEverySize)
+{
+    const std::string full = "Gr\xFC\xDF"
+                             "e";
     for (INT n = 1; n <= (INT)full.size() + 2; n++) {
         std::unique_ptr<char[]> dst(new char[n]);
         CopyUnicode2Str(dst.get(), u"Gr\u00FC\u00DFe", n);
@@ -39,7 +42,8 @@ TEST(CopyUnicode2Str, ConvertsAndTruncatesInEverySize) {
     EXPECT_EQ(keep[0], 'x');
 }
 
-TEST(CopyUnicode2Str, NeverSplitsADoubleByteCharacter) {
+TEST(CopyUnicode2Str, NeverSplitsADoubleByteCharacter)
+{
     KvSetAnsiCodePage(932);
     const char* expect[] = {"", "", "\x93\xFA", "\x93\xFA", kNihon932};
     for (INT n = 1; n <= 5; n++) {
@@ -49,7 +53,8 @@ TEST(CopyUnicode2Str, NeverSplitsADoubleByteCharacter) {
     }
 }
 
-TEST(MyUnicodeToMultiByte, SourceSizeIsInBytes) {
+TEST(MyUnicodeToMultiByte, SourceSizeIsInBytes)
+{
     char dst[8];
     ULONG cb = 99;
     EXPECT_EQ(MyUnicodeToMultiByte(dst, sizeof dst, &cb, u"ABCD", 4), 2);  // 4 bytes are 2 characters
@@ -63,14 +68,21 @@ TEST(MyUnicodeToMultiByte, SourceSizeIsInBytes) {
     EXPECT_EQ(cb, 0u);
 }
 
-TEST(CopyStr2WideChar, CountsDoubleByteCharactersOnce) {
+TEST(CopyStr2WideChar, CountsDoubleByteCharactersOnce)
+{
     struct Case {
         UINT cp;
         const char* text;
         INT count;
     } const cases[] = {
-        {932, "\x93\xFA" "A\xB1", 3},  // kanji, letter, half-width katakana
-        {1252, "\x93\xFA" "A\xB1", 4},
+        {932,
+         "\x93\xFA"
+         "A\xB1",
+         3},  // kanji, letter, half-width katakana
+        {1252,
+         "\x93\xFA"
+         "A\xB1",
+         4},
         {932, "A\x81", 2},  // a lead byte before the terminator counts alone
         {932, "", 0},
     };
@@ -83,11 +95,17 @@ TEST(CopyStr2WideChar, CountsDoubleByteCharactersOnce) {
     EXPECT_EQ(CopyStr2WideChar(0, nullptr, kNihon932, 0), 2);
 }
 
-TEST(CopyStr2WideChar, ConvertsWithinTheDestination) {
+TEST(CopyStr2WideChar, ConvertsWithinTheDestination)
+{
     const std::u16string full = u"\u65E5A\uFF71";
     for (INT n = 1; n <= 5; n++) {
         std::unique_ptr<WCHAR[]> dst(new WCHAR[n]);
-        EXPECT_EQ(CopyStr2WideChar(932, dst.get(), "\x93\xFA" "A\xB1", n), 3) << n;
+        EXPECT_EQ(CopyStr2WideChar(932, dst.get(),
+                                   "\x93\xFA"
+                                   "A\xB1",
+                                   n),
+                  3)
+            << n;
         EXPECT_EQ(std::u16string(dst.get()), full.substr(0, (size_t)n - 1)) << n;
     }
     WCHAR keep = u'x';
@@ -95,7 +113,8 @@ TEST(CopyStr2WideChar, ConvertsWithinTheDestination) {
     EXPECT_EQ(keep, u'x');
 }
 
-TEST(Strcpy2WChar, TruncatesInEverySize) {
+TEST(Strcpy2WChar, TruncatesInEverySize)
+{
     const std::u16string full = u"Caf\u00E9 1";
     for (INT n = 1; n <= 8; n++) {
         std::unique_ptr<WCHAR[]> dst(new WCHAR[n]);

@@ -103,9 +103,21 @@ TEST(ModelList, RowsOfEachFamilyAndTheirClasses)
         {0, {0, 2, 3, 4, 5, 6, 8, 27, 37, 40, 50, 57}},
         {1, {9, 10, 11, 12, 29, 38, 39, 48, 49, 58, 61}},
         {2, {13, 14, 15, 16, 18, 19, 21, 25, 30, 34, 35, 46, 47, 51, 52, 54, 55}},
-        {3, {17, 20}}, {4, {1, 22}}, {5, {26}}, {6, {31, 32}}, {7, {33, 36}}, {9, {23, 24}},
-        {10, {41}}, {14, {42}}, {15, {44}}, {16, {45}}, {17, {7, 28, 43}}, {19, {53}},
-        {20, {56}}, {21, {59}}, {22, {60}},
+        {3, {17, 20}},
+        {4, {1, 22}},
+        {5, {26}},
+        {6, {31, 32}},
+        {7, {33, 36}},
+        {9, {23, 24}},
+        {10, {41}},
+        {14, {42}},
+        {15, {44}},
+        {16, {45}},
+        {17, {7, 28, 43}},
+        {19, {53}},
+        {20, {56}},
+        {21, {59}},
+        {22, {60}},
     };
     std::map<DWORD, std::vector<int>> got;
     for (int i = 0; i < KV_MODEL_COUNT; i++) got[DeviceInfo[i].DeviceFamily].push_back(i);
@@ -113,8 +125,7 @@ TEST(ModelList, RowsOfEachFamilyAndTheirClasses)
 
     for (int i = 0; i < KV_MODEL_COUNT; i++) {
         const DEVICE_INFO& d = DeviceInfo[i];
-        const bool penless = d.DeviceFamily == 2 || d.DeviceFamily == 3 || d.DeviceFamily == 21 ||
-                             d.DeviceFamily == 22;
+        const bool penless = d.DeviceFamily == 2 || d.DeviceFamily == 3 || d.DeviceFamily == 21 || d.DeviceFamily == 22;
         if (d.BinaryClass != 0) EXPECT_TRUE(penless) << i;  // a binary form only on penless rows
         EXPECT_EQ(d.PaperFeedClass == 4, i == 31) << i;     // one row with take-up paper
         EXPECT_LE(d.RasterClass, 2) << i;
@@ -168,9 +179,9 @@ TEST(ResoTable, RowsOrderAndClasses)
 TEST(ResoTable, Labels)
 {
     const std::map<int, std::u16string> labels = {
-        {100, u"100dpi"}, {120, u"120dpi"}, {127, u"0.2mm"},    {150, u"150dpi"}, {180, u"180dpi"},
-        {200, u"200dpi"}, {254, u"0.1mm"},  {300, u"300dpi"},   {360, u"360dpi"}, {400, u"400dpi"},
-        {508, u"0.05mm"}, {600, u"600dpi"}, {720, u"720dpi"},   {800, u"800dpi"}, {1016, u"0.025mm"},
+        {100, u"100dpi"},   {120, u"120dpi"},   {127, u"0.2mm"},   {150, u"150dpi"},   {180, u"180dpi"},
+        {200, u"200dpi"},   {254, u"0.1mm"},    {300, u"300dpi"},  {360, u"360dpi"},   {400, u"400dpi"},
+        {508, u"0.05mm"},   {600, u"600dpi"},   {720, u"720dpi"},  {800, u"800dpi"},   {1016, u"0.025mm"},
         {1200, u"1200dpi"}, {1693, u"0.015mm"}, {2540, u"0.01mm"}, {5080, u"0.005mm"},
     };
     for (int i = 0; ResoTable[i].Dpi; i++) {
@@ -189,17 +200,28 @@ TEST(OptionLists, RowsAndTexts)
         std::vector<std::pair<int, std::u16string>> expected;  // value, text; "" = zero row
     } lists[] = {
         {"Compress", CompressTable, KV_COMPRESS_ROWS, {{1, u"PCX"}, {2, u"Korvanta"}}},
-        {"Dither", DitherTable, KV_DITHER_ROWS, {{1, u"None"}, {2, u"Coarse"}, {3, u"Fine"}, {257, u"Error Diffusion"}}},
+        {"Dither",
+         DitherTable,
+         KV_DITHER_ROWS,
+         {{1, u"None"}, {2, u"Coarse"}, {3, u"Fine"}, {257, u"Error Diffusion"}}},
         {"Mirror", MirrorTable, KV_MIRROR_ROWS, {{0, u"OFF"}, {1, u"X Mirror"}, {2, u"Y Mirror"}, {0, u""}}},
         {"DriverUses", DriverUsesTable, KV_DRIVER_USES_ROWS, {{0, u"PHOTO/CG"}, {1, u"CAD/TEXT"}}},
-        {"MediaType", MediaTypeTable, KV_MEDIA_TYPE_ROWS,
+        {"MediaType",
+         MediaTypeTable,
+         KV_MEDIA_TYPE_ROWS,
          {{0, u"PremiumMat"}, {1, u"PhotoGloss"}, {2, u"PhotoSemiGloss"}, {0, u""}}},
         {"InkType", InkTypeTable, KV_INK_TYPE_ROWS, {{0, u"GS"}, {1, u"GA"}}},
-        {"ColDtlSetInk", ColDtlSetInkTable, KV_COLDTL_INK_ROWS,
+        {"ColDtlSetInk",
+         ColDtlSetInkTable,
+         KV_COLDTL_INK_ROWS,
          {{0, u"Black"}, {1, u"Cyan"}, {2, u"Magenta"}, {3, u"Yellow"}, {4, u"All colors"}, {0, u""}}},
-        {"ColorAdjustMode", ColorAdjustModeTable, KV_COLOR_ADJUST_ROWS,
-         {{1, u"Use driver for color adjustment"}, {2, u"Use ICC profiles for color adjustment"},
-          {3, u"No color adjustment"}, {4, u"Use ICC profiles for bitmap data only"}}},
+        {"ColorAdjustMode",
+         ColorAdjustModeTable,
+         KV_COLOR_ADJUST_ROWS,
+         {{1, u"Use driver for color adjustment"},
+          {2, u"Use ICC profiles for color adjustment"},
+          {3, u"No color adjustment"},
+          {4, u"Use ICC profiles for bitmap data only"}}},
         {"CutUser", CutUserTable, KV_CUT_USER_ROWS, {{1, u"1"}, {2, u"2"}, {3, u"3"}, {4, u"4"}, {0, u""}, {0, u""}}},
     };
     for (const List& l : lists) {
@@ -220,18 +242,40 @@ TEST(OptionLists, ClassLists)
         int count;
         std::vector<std::tuple<int, std::u16string, DWORD>> expected;
     } lists[] = {
-        {"Bin", BinTable, KV_BIN_ROWS,
-         {{257, u"Roll Paper", 1}, {258, u"Cut Paper", 1}, {259, u"Plotter", 2}, {260, u"A-Roll", 2},
-          {261, u"B-Roll", 2}, {7, u"Auto", 2}, {259, u"Plotter", 258}, {257, u"Roll Paper", 4},
-          {262, u"Takeup", 4}, {258, u"Cut Paper", 4}, {257, u"Roll Paper", 512}, {0, u"", 0}}},
+        {"Bin",
+         BinTable,
+         KV_BIN_ROWS,
+         {{257, u"Roll Paper", 1},
+          {258, u"Cut Paper", 1},
+          {259, u"Plotter", 2},
+          {260, u"A-Roll", 2},
+          {261, u"B-Roll", 2},
+          {7, u"Auto", 2},
+          {259, u"Plotter", 258},
+          {257, u"Roll Paper", 4},
+          {262, u"Takeup", 4},
+          {258, u"Cut Paper", 4},
+          {257, u"Roll Paper", 512},
+          {0, u"", 0}}},
         {"Margin", MarginTable, KV_MARGIN_ROWS, {{0, u"Normal", 0}, {1, u"Enhanced", 0}, {2, u"None", 0}, {0, u"", 0}}},
-        {"Quality", QualityTable, KV_QUALITY_ROWS,
-         {{0, u"Draft", 0}, {1, u"Normal", 0}, {2, u"Quality", 0}, {3, u"Enhanced", 0},
-          {4, u"Plotter setting", 0}, {5, u"User Define", 0}, {0, u"", 0}}},
-        {"Method", MethodTable, KV_METHOD_ROWS,
+        {"Quality",
+         QualityTable,
+         KV_QUALITY_ROWS,
+         {{0, u"Draft", 0},
+          {1, u"Normal", 0},
+          {2, u"Quality", 0},
+          {3, u"Enhanced", 0},
+          {4, u"Plotter setting", 0},
+          {5, u"User Define", 0},
+          {0, u"", 0}}},
+        {"Method",
+         MethodTable,
+         KV_METHOD_ROWS,
          {{0, u"Color", 15}, {1, u"Monochrome 1 Head", 4}, {2, u"Monochrome 4 Head", 3}}},
         {"CromaMethod", CromaMethodTable, KV_CROMA_METHOD_ROWS, {{0, u"Color", 15}, {1, u"Monochrome", 15}}},
-        {"Rotation", RotationTable, KV_ROTATION_ROWS,
+        {"Rotation",
+         RotationTable,
+         KV_ROTATION_ROWS,
          {{0, u"0", 0}, {90, u"90", 1}, {180, u"180", 0}, {270, u"270", 1}, {0, u"", 0}}},
     };
     for (const List& l : lists) {

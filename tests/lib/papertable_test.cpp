@@ -28,8 +28,8 @@ const PAPERENTRY* FindKey(DWORD key)
 std::string RowCsv(const PAPERENTRY& r)
 {
     char buf[160];
-    snprintf(buf, sizeof buf, "%s,%d,%d,%d,%d,%d,%d,%08X", Narrow(r.FormName).c_str(), r.Width, r.Length,
-             r.Left, r.Top, r.Right, r.Bottom, r.Key);
+    snprintf(buf, sizeof buf, "%s,%d,%d,%d,%d,%d,%d,%08X", Narrow(r.FormName).c_str(), r.Width, r.Length, r.Left, r.Top,
+             r.Right, r.Bottom, r.Key);
     return buf;
 }
 
@@ -83,14 +83,14 @@ TEST(PaperTable, SpotValues)
     } cases[] = {
         {0x00900102, "ISO A0 841 x 1189 mm", 8410, 11890, 125, 11770, 8285, 270},  // larger margins
         {0x00900106, "ISO A4 210 x 297 mm", 2100, 2970, 125, 2900, 1975, 230},
-        {0x00900113, "ANSI D 24 x 36 in", 6096, 9144, 125, 9074, 5971, 270},      // only the bottom grows
+        {0x00900113, "ANSI D 24 x 36 in", 6096, 9144, 125, 9074, 5971, 270},  // only the bottom grows
         {0x00200113, "ANSI D 24 x 36 in", 6096, 9144, 50, 9074, 6046, 250},
         {0x00200106, "ISO A4 210 x 297 mm", 2100, 2970, 50, 2900, 2050, 230},
-        {0x00280100, "User Size 1", 0, 0, 80, 50, 10, 50},                        // the margins themselves
+        {0x00280100, "User Size 1", 0, 0, 80, 50, 10, 50},  // the margins themselves
         {0x00900117, "Free Size", 0, 0, 0, 0, 0, 0},
         {0x01100106, "ISO A4 210 x 297 mm", 2100, 2970, 50, 2920, 2050, 50},
         {0x50010106, "ISO A4 210 x 297 mm", 2100, 2970, 150, 2800, 1950, 170},
-        {0x60010106, "ISO A4 210 x 297 mm", 2100, 2970, 150, 2800, 1950, 170},   // same margins as 0x5001
+        {0x60010106, "ISO A4 210 x 297 mm", 2100, 2970, 150, 2800, 1950, 170},  // same margins as 0x5001
         {0x80440111, "ANSI 30/42 30 x 42 in", 7620, 10668, 50, 10618, 7570, 0},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(PathPolicy, OnlyPlainNamesInsideTheTwoDirectories) {
+TEST(PathPolicy, OnlyPlainNamesInsideTheTwoDirectories)
+{
     struct Case {
         const WCHAR* name;
         BOOL allowed;
@@ -56,7 +57,8 @@ TEST(PathPolicy, OnlyPlainNamesInsideTheTwoDirectories) {
     EXPECT_FALSE(IsAllowedDataFile(nullptr, MAX_PATH));
 }
 
-TEST(PathPolicy, NameMustEndInsideItsField) {
+TEST(PathPolicy, NameMustEndInsideItsField)
+{
     std::u16string good = u"C:\\WINDOWS\\system32\\spool\\drivers\\color\\x.icm";
     std::vector<WCHAR> field(good.begin(), good.end());
     EXPECT_FALSE(IsAllowedDataFile(field.data(), field.size()));  // no terminator within the field
@@ -66,7 +68,8 @@ TEST(PathPolicy, NameMustEndInsideItsField) {
     EXPECT_FALSE(IsAllowedDataFile(full.data(), full.size()));
 }
 
-TEST(PathPolicy, InsideAGivenDirectoryTree) {
+TEST(PathPolicy, InsideAGivenDirectoryTree)
+{
     const WCHAR* dir = u"C:\\WINDOWS\\system32";
     EXPECT_TRUE(IsPathInsideDirectory(u"C:\\WINDOWS\\system32\\COLOR\\STM.TBU", MAX_PATH, dir));
     EXPECT_FALSE(IsPathInsideDirectory(u"C:\\WINDOWS\\system\\STM.TBU", MAX_PATH, dir));

@@ -17,10 +17,7 @@ namespace {
 // Twenty characters.
 const WCHAR kDataFile[] = u"C:\\DRIVERS\\KVPLT.PPD";
 
-void PutDataFile()
-{
-    ASSERT_TRUE(KvFilesPut(kDataFile, "PPD", 3));
-}
+void PutDataFile() { ASSERT_TRUE(KvFilesPut(kDataFile, "PPD", 3)); }
 
 void AppendWide(std::vector<BYTE>& out, const char16_t* s, size_t padTo)
 {
@@ -59,11 +56,11 @@ TEST(PpdCreate, PackedBlockByteForByte)
     PPDDATA* ppd = PpdCreate(kDataFile, u"Korvanta Plotter");
     ASSERT_NE(ppd, nullptr);
 
-    std::vector<BYTE> expected = {0x60, 0, 0, 0,  // cjSize 96
-                                  3, 0,           // kind: packed
-                                  0, 0,           // ModelIndex 0
-                                  0x10, 0, 0, 0,  // data-file name at 16
-                                  0x3C, 0, 0, 0}; // model name at 60
+    std::vector<BYTE> expected = {0x60, 0, 0, 0,   // cjSize 96
+                                  3,    0,         // kind: packed
+                                  0,    0,         // ModelIndex 0
+                                  0x10, 0, 0, 0,   // data-file name at 16
+                                  0x3C, 0, 0, 0};  // model name at 60
     AppendWide(expected, kDataFile, 4);
     AppendWide(expected, u"Korvanta Plotter", 4);
     ASSERT_EQ(expected.size(), 96u);
@@ -152,9 +149,9 @@ TEST(OffsetToPointer, OnlyOffsetsInsideTheBlock)
         DWORD offset;
         bool valid;
     } cases[] = {
-        {0, false}, {16, true}, {60, true}, {62, true}, {94, true},
-        {95, false},   // odd: not a character boundary
-        {96, false},   // at cjSize
+        {0, false},  {16, true},          {60, true},
+        {62, true},  {94, true},          {95, false},  // odd: not a character boundary
+        {96, false},                                    // at cjSize
         {97, false}, {0xFFFFFFFF, false},
     };
     for (const Case& c : cases) {

@@ -22,24 +22,28 @@ const WCHAR kDataFile[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\KV
 struct PrinterPropsTest : testing::Test {
     HANDLE h = nullptr;
     PPDDATA* ppd = nullptr;
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(KvSpoolerAddPrinter(kPrinter, u"Korvanta Plotter"));
         ASSERT_TRUE(OpenPrinterW(kPrinter, &h, nullptr));
         ASSERT_TRUE(KvFilesPut(kDataFile, "PPD", 3));
         ppd = PpdCreate(kDataFile, u"Korvanta Plotter");
         ASSERT_NE(ppd, nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         PpdDelete(ppd);
         ClosePrinter(h);
     }
-    void Store(DWORD declared, const std::vector<BYTE>& block) {
+    void Store(DWORD declared, const std::vector<BYTE>& block)
+    {
         ASSERT_TRUE(KvSpoolerSetValue(kPrinter, u"PrinterDataSize", REG_DWORD, &declared, 4));
         ASSERT_TRUE(KvSpoolerSetValue(kPrinter, u"PrinterData", REG_BINARY, block.data(), (DWORD)block.size()));
     }
 };
 
-std::vector<BYTE> Record(WORD version, const char* name, size_t cb = PRINTERPROPERTIES_SIZE) {
+std::vector<BYTE> Record(WORD version, const char* name, size_t cb = PRINTERPROPERTIES_SIZE)
+{
     std::vector<BYTE> r(cb, 0);
     r[0] = (BYTE)version, r[1] = (BYTE)(version >> 8), r[2] = 36, r[3] = 0;
     std::memcpy(r.data() + 4, name, std::strlen(name) < cb - 4 ? std::strlen(name) : cb - 4);
@@ -50,17 +54,19 @@ const std::vector<BYTE> kDefault = Record(0x070C, "Korvanta Plotter");
 
 std::vector<BYTE> BytesOf(const void* p, size_t cb) { return std::vector<BYTE>((const BYTE*)p, (const BYTE*)p + cb); }
 
-TEST_F(PrinterPropsTest, DefaultRecordBytes) {
+TEST_F(PrinterPropsTest, DefaultRecordBytes)
+{
     PrinterProperties* props = DefaultPrinterProperties(h, ppd);
     ASSERT_NE(props, nullptr);
-    std::vector<BYTE> want = {0x0C, 0x07, 0x24, 0x00, 'K', 'o', 'r', 'v', 'a', 'n', 't', 'a', ' ',
-                              'P',  'l',  'o',  't',  't', 'e', 'r'};
+    std::vector<BYTE> want = {0x0C, 0x07, 0x24, 0x00, 'K', 'o', 'r', 'v', 'a', 'n',
+                              't',  'a',  ' ',  'P',  'l', 'o', 't', 't', 'e', 'r'};
     want.resize(36, 0);
     EXPECT_EQ(BytesOf(props, 36), want);
     KvFreeMem(props);
 }
 
-TEST_F(PrinterPropsTest, SaveWritesSizeThenBlockAndReadsBack) {
+TEST_F(PrinterPropsTest, SaveWritesSizeThenBlockAndReadsBack)
+{
     std::vector<BYTE> mine = Record(0x070C, "Other Model");
     ASSERT_TRUE(SavePrinterProperties(h, mine.data(), 36));
     ASSERT_EQ(KvSpoolerSetValueCount(), 2u);
@@ -81,7 +87,8 @@ TEST_F(PrinterPropsTest, SaveWritesSizeThenBlockAndReadsBack) {
     KvFreeMem(props);
 }
 
-TEST_F(PrinterPropsTest, UnusableStoredDataGivesDefaultsAndLeavesTheStore) {
+TEST_F(PrinterPropsTest, UnusableStoredDataGivesDefaultsAndLeavesTheStore)
+{
     struct Case {
         const char* what;
         bool present;
@@ -95,7 +102,8 @@ TEST_F(PrinterPropsTest, UnusableStoredDataGivesDefaultsAndLeavesTheStore) {
         {"declares 36, holds 20", true, 36, Record(0x070C, "Other", 20)},
         {"declares 36, holds 40", true, 36, Record(0x070C, "Other", 40)},
         {"declares 4 GiB", true, 0xFFFFFFFF, Record(0x070C, "Other")},
-        {"declares more than the cap", true, PRINTERDATA_MAX_SIZE + 1, Record(0x070C, "Other", PRINTERDATA_MAX_SIZE + 1)},
+        {"declares more than the cap", true, PRINTERDATA_MAX_SIZE + 1,
+         Record(0x070C, "Other", PRINTERDATA_MAX_SIZE + 1)},
     };
     for (const Case& c : cases) {
         KvSpoolerSetValue(kPrinter, u"PrinterDataSize", REG_NONE, nullptr, 0);
@@ -119,7 +127,8 @@ TEST_F(PrinterPropsTest, UnusableStoredDataGivesDefaultsAndLeavesTheStore) {
     }
 }
 
-TEST_F(PrinterPropsTest, LargerNewerRecordIsKeptWithItsNameTerminated) {
+TEST_F(PrinterPropsTest, LargerNewerRecordIsKeptWithItsNameTerminated)
+{
     std::vector<BYTE> big = Record(0x0800, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 48);
     Store(48, big);
     DWORD cb = 0;
@@ -135,7 +144,8 @@ TEST_F(PrinterPropsTest, LargerNewerRecordIsKeptWithItsNameTerminated) {
     EXPECT_EQ(GetPrinterDataFromRegistry(h, &cb, 1), nullptr);  // only pair 0 exists
 }
 
-TEST_F(PrinterPropsTest, LongModelNameIsCutToTheField) {
+TEST_F(PrinterPropsTest, LongModelNameIsCutToTheField)
+{
     // A packed model object whose model name has 40 characters.
     std::u16string name = u"ModelNameOfFortyCharactersXXXXXXXXXXXXX";
     name.resize(40, u'Y');
@@ -150,7 +160,8 @@ TEST_F(PrinterPropsTest, LongModelNameIsCutToTheField) {
     KvFreeMem(props);
 }
 
-TEST_F(PrinterPropsTest, RefusedSizeValueWritesNothingElse) {
+TEST_F(PrinterPropsTest, RefusedSizeValueWritesNothingElse)
+{
     KvSpoolerRefuseValue(u"PrinterDataSize");
     EXPECT_FALSE(SavePrinterProperties(h, kDefault.data(), 36));
     ASSERT_EQ(KvSpoolerSetValueCount(), 1u);
@@ -163,7 +174,8 @@ TEST_F(PrinterPropsTest, RefusedSizeValueWritesNothingElse) {
     EXPECT_EQ(KvSpoolerSetValueCount(), 2u);
 }
 
-TEST_F(PrinterPropsTest, OnlyAFailedAllocationGivesNull) {
+TEST_F(PrinterPropsTest, OnlyAFailedAllocationGivesNull)
+{
     KvMemFailAllocation(1);
     EXPECT_EQ(GetPrinterProperties(h, ppd), nullptr);
     Store(36, Record(0x070C, "Other"));
@@ -180,7 +192,8 @@ TEST_F(PrinterPropsTest, OnlyAFailedAllocationGivesNull) {
     EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), 1);
 }
 
-TEST_F(PrinterPropsTest, MyGetPrinterAndDriverFetchOneBlock) {
+TEST_F(PrinterPropsTest, MyGetPrinterAndDriverFetchOneBlock)
+{
     std::vector<BYTE> dm(220 + 16, 0x11);
     dm[68] = 220, dm[69] = 0, dm[70] = 16, dm[71] = 0;
     ASSERT_TRUE(KvSpoolerSetDevMode(kPrinter, dm.data(), (DWORD)dm.size()));

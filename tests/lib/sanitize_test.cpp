@@ -112,7 +112,7 @@ TEST(HostileRecords, TakenPrivatePartsAreRepaired)
              EXPECT_EQ(Wide(d.dmExtra.AppPaperSize.Name, 32), std::u16string(31, u'C'));
              EXPECT_EQ(Wide(d.dmExtra.SolvaneQuality, 256), std::u16string(255, u'D'));
              EXPECT_EQ(Wide(d.dmExtra.InkTypeName, 32), std::u16string(31, u'E'));
-             EXPECT_EQ(d.dmExtra.IccProfileName[0], 0);      // not a path the policy allows
+             EXPECT_EQ(d.dmExtra.IccProfileName[0], 0);  // not a path the policy allows
              EXPECT_EQ(d.dmExtra.ColorTableFileName[0], 0);
              EXPECT_TRUE(TerminatedWithin(d.dmPublic.dmFormName, CCHFORMNAME));
          }},
@@ -142,21 +142,51 @@ TEST(HostileRecords, TakenPrivatePartsAreRepaired)
         {"codes out of range",
          [](DRIVERDEVMODE& d) {
              DRIVEREXTRA& x = d.dmExtra;
-             x.Rotate = 45; x.Compression = 99; x.Dithering = 4; x.RasterUseMem = 0; x.MediaType = 9;
-             x.CutUser = 0; x.DottedLine = 11; x.PaperSource = 999; x.OutputSource = 1; x.PaperMargin = 3;
-             x.PrintMethod = 7; x.Mirror = 3; x.DriverUses = 2; x.InkType = 2; x.OutputMode = 3;
-             x.Media_Type = 4; x.DryingTime = 12; x.ColorAdjustMode = 0;
+             x.Rotate = 45;
+             x.Compression = 99;
+             x.Dithering = 4;
+             x.RasterUseMem = 0;
+             x.MediaType = 9;
+             x.CutUser = 0;
+             x.DottedLine = 11;
+             x.PaperSource = 999;
+             x.OutputSource = 1;
+             x.PaperMargin = 3;
+             x.PrintMethod = 7;
+             x.Mirror = 3;
+             x.DriverUses = 2;
+             x.InkType = 2;
+             x.OutputMode = 3;
+             x.Media_Type = 4;
+             x.DryingTime = 12;
+             x.ColorAdjustMode = 0;
          },
          [](const DRIVERDEVMODE& d) {
              const DRIVEREXTRA& x = d.dmExtra;
-             EXPECT_EQ(x.Rotate, 0); EXPECT_EQ(x.Compression, 3); EXPECT_EQ(x.Dithering, 257);
-             EXPECT_EQ(x.RasterUseMem, 2); EXPECT_EQ(x.MediaType, 0); EXPECT_EQ(x.CutUser, 1);
-             EXPECT_EQ(x.DottedLine, 0); EXPECT_EQ(x.PaperSource, 257); EXPECT_EQ(x.OutputSource, 259);
-             EXPECT_EQ(x.PaperMargin, 0); EXPECT_EQ(x.PrintMethod, 0); EXPECT_EQ(x.Mirror, 0);
-             EXPECT_EQ(x.DriverUses, 0); EXPECT_EQ(x.InkType, 0); EXPECT_EQ(x.OutputMode, 0);
-             EXPECT_EQ(x.Media_Type, 0); EXPECT_EQ(x.DryingTime, 0); EXPECT_EQ(x.ColorAdjustMode, 1);
+             EXPECT_EQ(x.Rotate, 0);
+             EXPECT_EQ(x.Compression, 3);
+             EXPECT_EQ(x.Dithering, 257);
+             EXPECT_EQ(x.RasterUseMem, 2);
+             EXPECT_EQ(x.MediaType, 0);
+             EXPECT_EQ(x.CutUser, 1);
+             EXPECT_EQ(x.DottedLine, 0);
+             EXPECT_EQ(x.PaperSource, 257);
+             EXPECT_EQ(x.OutputSource, 259);
+             EXPECT_EQ(x.PaperMargin, 0);
+             EXPECT_EQ(x.PrintMethod, 0);
+             EXPECT_EQ(x.Mirror, 0);
+             EXPECT_EQ(x.DriverUses, 0);
+             EXPECT_EQ(x.InkType, 0);
+             EXPECT_EQ(x.OutputMode, 0);
+             EXPECT_EQ(x.Media_Type, 0);
+             EXPECT_EQ(x.DryingTime, 0);
+             EXPECT_EQ(x.ColorAdjustMode, 1);
          }},
-        {"zero divisors", [](DRIVERDEVMODE& d) { d.dmExtra.Scale = 0; d.dmExtra.TTResolution = 0; },
+        {"zero divisors",
+         [](DRIVERDEVMODE& d) {
+             d.dmExtra.Scale = 0;
+             d.dmExtra.TTResolution = 0;
+         },
          [](const DRIVERDEVMODE& d) {
              EXPECT_EQ(d.dmExtra.Scale, 100);
              EXPECT_EQ(d.dmExtra.TTResolution, 20);

@@ -20,15 +20,15 @@ inline const WCHAR kTestDriverDir[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w
 
 // Row numbers of the model list used by the tests.
 enum {
-    ROW_PLOTTER = 0,       // family 0, class 0x0090
-    ROW_SPINDREL = 1,      // family 4, HP-GL/2
-    ROW_BR5831 = 2,        // family 0, flat bed
-    ROW_HV2962 = 13,       // family 2
-    ROW_WM4634 = 23,       // family 9, ink GA
-    ROW_WM1064 = 44,       // family 15
-    ROW_WZ7392 = 53,       // family 19
-    ROW_YB2758 = 59,       // family 21
-    ROW_YB9822 = 60,       // family 22
+    ROW_PLOTTER = 0,   // family 0, class 0x0090
+    ROW_SPINDREL = 1,  // family 4, HP-GL/2
+    ROW_BR5831 = 2,    // family 0, flat bed
+    ROW_HV2962 = 13,   // family 2
+    ROW_WM4634 = 23,   // family 9, ink GA
+    ROW_WM1064 = 44,   // family 15
+    ROW_WZ7392 = 53,   // family 19
+    ROW_YB2758 = 59,   // family 21
+    ROW_YB9822 = 60,   // family 22
 };
 
 // A model object of one row; the test frees it with PpdDelete.

@@ -10,7 +10,8 @@
 
 namespace {
 
-TEST(Solvane, ResolutionValuesAndScanRules) {
+TEST(Solvane, ResolutionValuesAndScanRules)
+{
     const std::string longKey = "@" + std::string(300, 'K') + "=1\r\n";
     struct Case {
         std::string text;
@@ -30,7 +31,7 @@ TEST(Solvane, ResolutionValuesAndScanRules) {
         {"@PJL JOB NAME=\"A\"\r\n@PJL SET RESOLUTION=600\r\n", 600},
         {"junk before @PJL SET RESOLUTION=600\r\n", 600},
         {longKey + "@PJL SET RESOLUTION=600\r\n", 600},  // an over-long key is dropped
-        {"@PJL SET RESOLUTION=600", 0},                 // the file ends before the line does
+        {"@PJL SET RESOLUTION=600", 0},                  // the file ends before the line does
         {"@PJL SET RESOLUTION", 0},
         {"", 0},
     };
@@ -44,7 +45,8 @@ TEST(Solvane, ResolutionValuesAndScanRules) {
     }
 }
 
-TEST(Solvane, QualityRecordChoosesTheText) {
+TEST(Solvane, QualityRecordChoosesTheText)
+{
     std::vector<BYTE> f = SolvaneBytes("@PJL SET RESOLUTION=300\r\n@PJL SET RESOLUTION=600\r\n", 3);
     DWORD second = (DWORD)(kSolvaneTextAt + 25);  // record 5 points at the second line
     for (int i = 0; i < 4; i++) f[120 + 40 * 5 + i] = (BYTE)(second >> (8 * i));
@@ -58,7 +60,8 @@ TEST(Solvane, QualityRecordChoosesTheText) {
     EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 3).extra()), 0);
 }
 
-TEST(Solvane, FileFailuresGiveNoResolution) {
+TEST(Solvane, FileFailuresGiveNoResolution)
+{
     SolvaneRecord rec;
     EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), 0);  // no file
     ASSERT_TRUE(PutSolvane(SolvaneBytes("@PJL SET RESOLUTION=600\r\n")));
@@ -70,7 +73,8 @@ TEST(Solvane, FileFailuresGiveNoResolution) {
     EXPECT_EQ(KvFilesOpenHandles(), 0);
 }
 
-TEST(Solvane, RefusedNamesAreNeverOpened) {
+TEST(Solvane, RefusedNamesAreNeverOpened)
+{
     const WCHAR* names[] = {
         u"\\\\host\\share\\a.wz3",
         u"..\\..\\x",
@@ -86,7 +90,8 @@ TEST(Solvane, RefusedNamesAreNeverOpened) {
     EXPECT_EQ(KvFilesOpenCount(), 0u);
 }
 
-TEST(Solvane, ModelWordsIgnoreCase) {
+TEST(Solvane, ModelWordsIgnoreCase)
+{
     struct Case {
         const char* maker;
         const char* model;
@@ -94,11 +99,9 @@ TEST(Solvane, ModelWordsIgnoreCase) {
         size_t size;  // 0: the whole fixture
         BOOL want;
     } cases[] = {
-        {"Korvanta", "WZ2275", 0, 0, TRUE},
-        {"korvanta corp.", "wz2275xyz", 0, 0, TRUE},
-        {"Korvanta", "WZ7392", 0, 0, FALSE},
-        {"Korvant", "WZ2275", 0, 0, FALSE},
-        {"Other", "Thing", 1, 0, TRUE},  // print method set: no look
+        {"Korvanta", "WZ2275", 0, 0, TRUE},   {"korvanta corp.", "wz2275xyz", 0, 0, TRUE},
+        {"Korvanta", "WZ7392", 0, 0, FALSE},  {"Korvant", "WZ2275", 0, 0, FALSE},
+        {"Other", "Thing", 1, 0, TRUE},        // print method set: no look
         {"Korvanta", "WZ2275", 0, 31, FALSE},  // the model field is not complete
         {"Korvanta", "WZ2275", 0, 32, TRUE},
     };

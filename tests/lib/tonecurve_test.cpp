@@ -16,20 +16,23 @@ struct Point {
     int v;
 };
 
-std::vector<BYTE> Curve(std::initializer_list<Point> points) {
+std::vector<BYTE> Curve(std::initializer_list<Point> points)
+{
     std::vector<BYTE> c(TONECURVE_POINTS, TONECURVE_NO_POINT);
     for (const Point& p : points) c[p.k] = (BYTE)p.v;
     return c;
 }
 
-TEST(ToneCurve, DefaultCurveIsTheIdentity) {
+TEST(ToneCurve, DefaultCurveIsTheIdentity)
+{
     BYTE table[TONETABLE_SIZE];
     std::memset(table, 0xEE, sizeof table);
     EXPECT_TRUE(ColorWaveModify(Curve({{0, 0}, {20, 100}}).data(), table));
     for (int i = 0; i < TONETABLE_SIZE; i++) ASSERT_EQ(table[i], i) << i;
 }
 
-TEST(ToneCurve, FewerThanTwoPointsLeaveTheIdentity) {
+TEST(ToneCurve, FewerThanTwoPointsLeaveTheIdentity)
+{
     BYTE table[TONETABLE_SIZE];
     for (auto c : {Curve({}), Curve({{7, 30}})}) {
         std::memset(table, 0xEE, sizeof table);
@@ -38,7 +41,8 @@ TEST(ToneCurve, FewerThanTwoPointsLeaveTheIdentity) {
     }
 }
 
-TEST(ToneCurve, TwoPointsGiveAClampedLine) {
+TEST(ToneCurve, TwoPointsGiveAClampedLine)
+{
     BYTE table[TONETABLE_SIZE];
     EXPECT_TRUE(ColorWaveModify(Curve({{0, 0}, {20, 50}}).data(), table));
     EXPECT_EQ(table[255], 128);
@@ -52,7 +56,8 @@ TEST(ToneCurve, TwoPointsGiveAClampedLine) {
     EXPECT_EQ(table[200], 255);
 }
 
-TEST(ToneCurve, SplineMatchesAnIndependentSolver) {
+TEST(ToneCurve, SplineMatchesAnIndependentSolver)
+{
     const int idx[] = {0, 1, 13, 40, 100, 170, 200, 230, 254, 255};
     struct Case {
         std::vector<BYTE> curve;
@@ -70,12 +75,13 @@ TEST(ToneCurve, SplineMatchesAnIndependentSolver) {
     }
 }
 
-TEST(ToneCurve, SplineThroughCollinearPointsIsTheLine) {
+TEST(ToneCurve, SplineThroughCollinearPointsIsTheLine)
+{
     double x[] = {0, 10, 30, 60}, y[] = {5, 25, 65, 125}, z[4];
     maketable(4, x, y, z);
     for (double v : z) EXPECT_NEAR(v, 0.0, 1e-12);
     EXPECT_NEAR(spline(4, 45.0, x, y, z), 95.0, 1e-9);
-    EXPECT_NEAR(spline(4, -5.0, x, y, z), -5.0, 1e-9);  // first interval extended
+    EXPECT_NEAR(spline(4, -5.0, x, y, z), -5.0, 1e-9);   // first interval extended
     EXPECT_NEAR(spline(4, 70.0, x, y, z), 145.0, 1e-9);  // last interval extended
 }
 

@@ -13,10 +13,7 @@
 
 namespace {
 
-WORD SpecFor(WORD size)
-{
-    return size == 188 ? 0x0320 : size == 212 ? 0x0400 : 0x0401;
-}
+WORD SpecFor(WORD size) { return size == 188 ? 0x0320 : size == 212 ? 0x0400 : 0x0401; }
 
 // An incoming record in exactly its own bytes: the first publicSize bytes of
 // the public part and the first extra bytes of the private part.
@@ -55,8 +52,8 @@ TEST(CheckDevmodeVersion, BySizeElseOwnVersion)
         WORD size;
         WORD specVersion;
         WORD expect;
-    } cases[] = {{188, 0x9999, 0x0320}, {212, 0x9999, 0x0400}, {220, 0x9999, 0x0401},
-                 {200, 0x0123, 0x0123}, {72, 0x0401, 0x0401}, {71, 0x0401, 0}, {0, 0x0401, 0}};
+    } cases[] = {{188, 0x9999, 0x0320}, {212, 0x9999, 0x0400}, {220, 0x9999, 0x0401}, {200, 0x0123, 0x0123},
+                 {72, 0x0401, 0x0401},  {71, 0x0401, 0},       {0, 0x0401, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         std::vector<BYTE> in = Incoming(dm, c.size < 72 ? 72 : c.size, 0);

@@ -12,7 +12,8 @@
 
 namespace {
 
-TEST(RenderLibrary, HeapBlocksAreEngineMemoryUnderTheDriverTag) {
+TEST(RenderLibrary, HeapBlocksAreEngineMemoryUnderTheDriverTag)
+{
     HEAPOBJ* heap = HEAPOBJ_Create();
     ASSERT_NE(heap, nullptr);
     EXPECT_EQ(KvMemLiveCount(KV_MEM_TAG), 1);
@@ -21,14 +22,20 @@ TEST(RenderLibrary, HeapBlocksAreEngineMemoryUnderTheDriverTag) {
     EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), 0);
 }
 
-TEST(RenderLibrary, DoubleByteCharactersCountOnce) {
+TEST(RenderLibrary, DoubleByteCharactersCountOnce)
+{
     struct Case {
         UINT cp;
         const char* text;
         INT count;
     } const cases[] = {
-        {932, "\x81\x40" "A", 2}, {932, "\xB1\xB0", 2},  // half-width katakana are single bytes
-        {936, "\xB0\xA1", 1},     {1252, "\x81\x40", 2},
+        {932,
+         "\x81\x40"
+         "A",
+         2},
+        {932, "\xB1\xB0", 2},  // half-width katakana are single bytes
+        {936, "\xB0\xA1", 1},
+        {1252, "\x81\x40", 2},
     };
     for (const Case& c : cases) EXPECT_EQ(CopyStr2WideChar(c.cp, nullptr, c.text, 0), c.count) << c.cp;
     // Code page 0 is the engine's ANSI code page.
@@ -37,7 +44,8 @@ TEST(RenderLibrary, DoubleByteCharactersCountOnce) {
     EXPECT_EQ(CopyStr2WideChar(0, nullptr, "\x81\x40", 0), 1);
 }
 
-TEST(RenderLibrary, ConversionsThroughTheEngineStayInside) {
+TEST(RenderLibrary, ConversionsThroughTheEngineStayInside)
+{
     KvSetAnsiCodePage(932);
     const char* expect[] = {"", "", "\x93\xFA", "\x93\xFA", "\x93\xFA\x96\x7B"};
     for (INT n = 1; n <= 5; n++) {
@@ -48,7 +56,12 @@ TEST(RenderLibrary, ConversionsThroughTheEngineStayInside) {
     const std::u16string full = u"\u65E5A\uFF71";
     for (INT n = 1; n <= 5; n++) {
         std::unique_ptr<WCHAR[]> dst(new WCHAR[n]);
-        EXPECT_EQ(CopyStr2WideChar(0, dst.get(), "\x93\xFA" "A\xB1", n), 3) << n;
+        EXPECT_EQ(CopyStr2WideChar(0, dst.get(),
+                                   "\x93\xFA"
+                                   "A\xB1",
+                                   n),
+                  3)
+            << n;
         EXPECT_EQ(std::u16string(dst.get()), full.substr(0, (size_t)n - 1)) << n;
     }
     char mb[4];

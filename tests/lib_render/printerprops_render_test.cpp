@@ -14,7 +14,8 @@ namespace {
 
 WCHAR kPrinter[] = u"Render Queue";
 
-TEST(PrinterPropsRender, EngineCallsAndEngineMemory) {
+TEST(PrinterPropsRender, EngineCallsAndEngineMemory)
+{
     ASSERT_TRUE(KvSpoolerAddPrinter(kPrinter, u"Korvanta Plotter"));
     HANDLE h = nullptr;
     ASSERT_TRUE(OpenPrinterW(kPrinter, &h, nullptr));

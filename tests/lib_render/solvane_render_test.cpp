@@ -10,7 +10,8 @@
 
 namespace {
 
-TEST(SolvaneRender, ResolutionKeyMatchesCase) {
+TEST(SolvaneRender, ResolutionKeyMatchesCase)
+{
     struct Case {
         std::string text;
         int want;
@@ -32,7 +33,8 @@ TEST(SolvaneRender, ResolutionKeyMatchesCase) {
     }
 }
 
-TEST(SolvaneRender, RecordWordMustLieInsideTheFile) {
+TEST(SolvaneRender, RecordWordMustLieInsideTheFile)
+{
     // Text inside the header padding, record 2's word as the file's last four bytes.
     std::vector<BYTE> f(124, 0);
     std::string text = "@PJL SET RESOLUTION=300\r\n";
@@ -45,7 +47,8 @@ TEST(SolvaneRender, RecordWordMustLieInsideTheFile) {
     EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 0).extra()), 0);
 }
 
-TEST(SolvaneRender, ModelWordsMatchCaseAndNeedMoreThan22Bytes) {
+TEST(SolvaneRender, ModelWordsMatchCaseAndNeedMoreThan22Bytes)
+{
     struct Case {
         const char* maker;
         const char* model;
@@ -53,12 +56,9 @@ TEST(SolvaneRender, ModelWordsMatchCaseAndNeedMoreThan22Bytes) {
         size_t size;
         BOOL want;
     } cases[] = {
-        {"Korvanta", "WZ2275", 0, 0, TRUE},
-        {"korvanta", "WZ2275", 0, 0, FALSE},
-        {"Korvanta", "wz2275", 0, 0, FALSE},
-        {"KorvantaXYZ", "WZ2275-B", 0, 0, TRUE},
-        {"Korvanta", "WZ2275", 0, 22, FALSE},
-        {"Korvanta", "WZ2275", 0, 23, TRUE},
+        {"Korvanta", "WZ2275", 0, 0, TRUE},   {"korvanta", "WZ2275", 0, 0, FALSE},
+        {"Korvanta", "wz2275", 0, 0, FALSE},  {"KorvantaXYZ", "WZ2275-B", 0, 0, TRUE},
+        {"Korvanta", "WZ2275", 0, 22, FALSE}, {"Korvanta", "WZ2275", 0, 23, TRUE},
         {"Other", "Thing", 2, 1, TRUE},  // print method set: TRUE once mapped
     };
     int i = 0;
@@ -72,7 +72,8 @@ TEST(SolvaneRender, ModelWordsMatchCaseAndNeedMoreThan22Bytes) {
     }
 }
 
-TEST(SolvaneRender, LoadAndMapFailuresAndRefusedNames) {
+TEST(SolvaneRender, LoadAndMapFailuresAndRefusedNames)
+{
     ASSERT_TRUE(PutSolvane(SolvaneBytes("@PJL SET RESOLUTION=600\r\n")));
     SolvaneRecord rec, method(kSolvaneFile, 1, 1);
     KvModulesFailLoadAt(1);

@@ -11,19 +11,22 @@
 
 namespace {
 
-std::vector<BYTE> Curve(std::initializer_list<std::pair<int, int>> points) {
+std::vector<BYTE> Curve(std::initializer_list<std::pair<int, int>> points)
+{
     std::vector<BYTE> c(TONECURVE_POINTS, TONECURVE_NO_POINT);
     for (const auto& p : points) c[p.first] = (BYTE)p.second;
     return c;
 }
 
-TEST(ToneCurveRender, DefaultCurveIsTheIdentity) {
+TEST(ToneCurveRender, DefaultCurveIsTheIdentity)
+{
     BYTE table[TONETABLE_SIZE];
     EXPECT_TRUE(ColorWaveModify(Curve({{0, 0}, {20, 100}}).data(), table));
     for (int i = 0; i < TONETABLE_SIZE; i++) ASSERT_EQ(table[i], i) << i;
 }
 
-TEST(ToneCurveRender, LineKnotsKeepTheirFractions) {
+TEST(ToneCurveRender, LineKnotsKeepTheirFractions)
+{
     BYTE table[TONETABLE_SIZE];
     // (0.5, 0.5) to (255.5, 128): slope 0.5, so 255 maps to 127.75 -> 127.
     EXPECT_TRUE(ColorWaveModify(Curve({{0, 0}, {20, 50}}).data(), table));
@@ -38,7 +41,8 @@ TEST(ToneCurveRender, LineKnotsKeepTheirFractions) {
     EXPECT_EQ(one[200], 200);
 }
 
-TEST(ToneCurveRender, SplineMatchesAnIndependentSolver) {
+TEST(ToneCurveRender, SplineMatchesAnIndependentSolver)
+{
     const int idx[] = {0, 1, 13, 40, 100, 170, 200, 230, 254, 255};
     struct Case {
         std::vector<BYTE> curve;

@@ -281,10 +281,9 @@ TEST_F(BlitTest, PaintHatchWithOpaqueBackgroundLaysItFirstWithPenZero)
 {
     Start(1);
     EXPECT_TRUE(DrvPaint(&so, Clip({{10, 10, 20, 20}}), Hatch(HS_HORIZONTAL, 0x000000, 0xFFFF00), nullptr, 0x0D0D));
-    EXPECT_EQ(Out(),
-              "PC0,255,255,0;PW1,0;LT;SP0;PU10,2081;PM0;PD19,2081;PD19,2090;PD10,2090;PD10,2081;PM2;FT;FP;SP1;"
-              "PW0.3,1;PC1,0,0,0;SP1;PU10,2081;PM0;PD19,2081;PD19,2090;PD10,2090;PD10,2081;PM2;FT3,30,0;FP;"
-              "PC0,255,255,255;PW1,0;");
+    EXPECT_EQ(Out(), "PC0,255,255,0;PW1,0;LT;SP0;PU10,2081;PM0;PD19,2081;PD19,2090;PD10,2090;PD10,2081;PM2;FT;FP;SP1;"
+                     "PW0.3,1;PC1,0,0,0;SP1;PU10,2081;PM0;PD19,2081;PD19,2090;PD10,2090;PD10,2081;PM2;FT3,30,0;FP;"
+                     "PC0,255,255,255;PW1,0;");
 }
 
 // On the merging families (HP-GL/2 10 and 16) a paint switches merging off after its box, whether

@@ -280,7 +280,7 @@ TEST(HalftoneTest, PatternSizeByTheSmallerResolution)
         BOOL smaller;
         ULONG size;
     } cases[] = {{600, 300, FALSE, 5}, {1200, 1200, TRUE, 9}, {2400, 2400, FALSE, 15}, {1800, 5000, FALSE, 13},
-                 {900, 900, FALSE, 9},  {400, 400, FALSE, 7},   {179, 600, FALSE, 3},    {180, 180, TRUE, 3}};
+                 {900, 900, FALSE, 9}, {400, 400, FALSE, 7},  {179, 600, FALSE, 3},    {180, 180, TRUE, 3}};
     for (const Case& c : cases) EXPECT_EQ(PickDefaultHTPatSize(c.x, c.y, c.smaller), c.size) << c.x << "x" << c.y;
 }
 

@@ -59,9 +59,8 @@ TEST_F(ClipPeerTest, DriverClippingDrawsWhatTheWindowClipDraws)
     ClearOut();
     ps_clip(pdev, &win);
     const Seg segs[] = {
-        {{0, 1850}, {600, 1850}},   {{300, 1600}, {300, 2100}}, {{0, 1600}, {600, 2200}},
-        {{0, 2300}, {700, 1600}},   {{0, 1710}, {800, 2110}},   {{600, 1600}, {700, 2100}},
-        {{200, 1800}, {200, 2500}}, {{250, 1750}, {450, 1950}},
+        {{0, 1850}, {600, 1850}}, {{300, 1600}, {300, 2100}}, {{0, 1600}, {600, 2200}},   {{0, 2300}, {700, 1600}},
+        {{0, 1710}, {800, 2110}}, {{600, 1600}, {700, 2100}}, {{200, 1800}, {200, 2500}}, {{250, 1750}, {450, 1950}},
     };
     std::string ref = "IW100,1700,500,2000;";
     char buf[96];
@@ -77,8 +76,10 @@ TEST_F(ClipPeerTest, DriverClippingDrawsWhatTheWindowClipDraws)
     ref += "PU0,1900;PD";
     for (size_t i = 0; i < sizeof poly / sizeof poly[0]; i++) {
         POINTL p = {poly[i].x, H - poly[i].y};
-        if (i == 0) ps_clipmoveto(pdev, &p);
-        else ps_cliplineto(pdev, &p);
+        if (i == 0)
+            ps_clipmoveto(pdev, &p);
+        else
+            ps_cliplineto(pdev, &p);
         if (i) {
             snprintf(buf, sizeof buf, "%s%ld,%ld", i > 1 ? "," : "", (long)poly[i].x, (long)poly[i].y);
             ref += buf;
@@ -146,7 +147,8 @@ TEST_F(ClipPeerTest, FillsAreReadAndFilled)
         ULONG slot;
         bool pattern;
         const char* fill;
-    } cases[] = {{6, false, "FT;FP;"}, {0, false, "FT3,30,0;FP;"}, {5, false, "FT4,21,45;FP;"}, {6, true, "FT11,2;FP;"}};
+    } cases[] = {
+        {6, false, "FT;FP;"}, {0, false, "FT3,30,0;FP;"}, {5, false, "FT4,21,45;FP;"}, {6, true, "FT11,2;FP;"}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.fill);
         VecSpec s;

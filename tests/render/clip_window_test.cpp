@@ -104,7 +104,7 @@ TEST_F(ClipTest, AreaCodes)
     struct {
         POINTL dev;
         USHORT code;
-    } cases[] = {{{300, 1800}, 0}, {{501, 1800}, 1}, {{99, 1800}, 2},    {{300, 2001}, 4},
+    } cases[] = {{{300, 1800}, 0}, {{501, 1800}, 1}, {{99, 1800}, 2},  {{300, 2001}, 4},
                  {{300, 1699}, 8}, {{501, 2001}, 5}, {{99, 1699}, 10}, {{500, 2000}, 0}};
     for (auto& c : cases) EXPECT_EQ(nCheckPointArea(pdev, &c.dev), c.code) << c.dev.x << "," << c.dev.y;
     POINTL p = {0, 0}, q = {1000, 500};
@@ -134,15 +134,35 @@ TEST_F(ClipTest, PlotWindowsAndClipRegionsInEveryForm)
         {"HP-GL/2 window", 1, 254, 0, false, {100, 200, 300, 400}, "IW100,1700,300,1900;"},
         {"HP-GL/2 clip", 1, 254, 0, true, {10, 10, 20, 20}, "IW10,2080,20,2090;"},
         {"pen plotter window", 0, 400, 0, false, {100, 200, 300, 400}, "\\100,2907,Z300,3107,"},
-        {"pen plotter window with a raster mode", 0, 400, OF_VectorRaster, false, {100, 200, 300, 400},
+        {"pen plotter window with a raster mode",
+         0,
+         400,
+         OF_VectorRaster,
+         false,
+         {100, 200, 300, 400},
          "\\63,1845,Z190,1972,"},
         {"penless window in 0.1 mm", 17, 400, 0, false, {100, 200, 300, 400}, "\\64,1846,Z191,1973,"},
         {"family 5 window in 1/5080 inch", 26, 400, 0, false, {100, 200, 300, 400}, "\\1270,36919,Z3810,39459,"},
-        {"binary window", 19, 400, 0, false, {100, 200, 300, 400},
+        {"binary window",
+         19,
+         400,
+         0,
+         false,
+         {100, 200, 300, 400},
          B("\x09\x00\x00\x64\x00\x0B\x5B\x0A\x00\x01\x2C\x00\x0C\x23")},
-        {"native clip region: outer frame and window frame", 0, 254, 0, true, {10, 10, 20, 20},
+        {"native clip region: outer frame and window frame",
+         0,
+         254,
+         0,
+         true,
+         {10, 10, 20, 20},
          ">-1,-1,2971,-1,2971,2101,-1,2101,-1,-1,\x03>9,2091,21,2091,21,2079,9,2079,9,2091,\x03"},
-        {"binary clip region", 19, 254, 0, true, {10, 10, 20, 20},
+        {"binary clip region",
+         19,
+         254,
+         0,
+         true,
+         {10, 10, 20, 20},
          B("\x7F\xFF\xFF\xFF\xFF\xFF\xFF\x00\x0B\x9B\xFF\xFF\xFF\x00\x0B\x9B\x00\x08\x35"
            "\xFF\xFF\xFF\x00\x08\x35\xFF\xFF\xFF\xFF\xFF\xFF\x80"
            "\x7F\x00\x00\x09\x00\x08\x2B\x00\x00\x15\x00\x08\x2B\x00\x00\x15\x00\x08\x1F"
@@ -157,8 +177,10 @@ TEST_F(ClipTest, PlotWindowsAndClipRegionsInEveryForm)
         Setup(s);
         ClearOut();
         for (int i = 0; i < 2; i++) {  // the same window twice is written once
-            if (c.region) ps_clip(pdev, &c.rc);
-            else ps_clipwindow(pdev, &c.rc);
+            if (c.region)
+                ps_clip(pdev, &c.rc);
+            else
+                ps_clipwindow(pdev, &c.rc);
         }
         EXPECT_BYTES(Out(), c.expect);
         EXPECT_EQ(pdev->cgs.ptlCur.x, CGS_UNKNOWN_POS);

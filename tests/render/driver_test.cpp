@@ -196,28 +196,99 @@ TEST_F(DriverTest, DamagedTagIsRefusedByEveryEntry)
         std::function<long(SURFOBJ*, DHPDEV)> call;
         long refused;
     } calls[] = {
-        {"DrvStartDoc", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvStartDoc)E(INDEX_DrvStartDoc))(s, nullptr, 1); }, FALSE},
+        {"DrvStartDoc",
+         [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvStartDoc)E(INDEX_DrvStartDoc))(s, nullptr, 1); }, FALSE},
         {"DrvStartPage", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvStartPage)E(INDEX_DrvStartPage))(s); }, FALSE},
         {"DrvSendPage", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvSendPage)E(INDEX_DrvSendPage))(s); }, FALSE},
         {"DrvEndDoc", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvEndDoc)E(INDEX_DrvEndDoc))(s, 0); }, FALSE},
-        {"DrvStartBanding", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvStartBanding)E(INDEX_DrvStartBanding))(s, &ptl); }, FALSE},
-        {"DrvNextBand", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvNextBand)E(INDEX_DrvNextBand))(s, &ptl); }, FALSE},
-        {"DrvEscape", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvEscape)E(INDEX_DrvEscape))(s, SETCOPYCOUNT, 4, &copies, 0, nullptr); }, 0},
-        {"DrvEscape query", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvEscape)E(INDEX_DrvEscape))(s, QUERYESCSUPPORT, 4, &esc, 0, nullptr); }, 0},
-        {"DrvStrokePath", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvStrokePath)E(INDEX_DrvStrokePath))(s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MIX_COPYPEN); }, FALSE},
-        {"DrvFillPath", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvFillPath)E(INDEX_DrvFillPath))(s, nullptr, nullptr, nullptr, nullptr, MIX_COPYPEN, 1); }, FALSE},
-        {"DrvStrokeAndFillPath", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvStrokeAndFillPath)E(INDEX_DrvStrokeAndFillPath))(s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MIX_COPYPEN, 1); }, FALSE},
-        {"DrvRealizeBrush", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvRealizeBrush)E(INDEX_DrvRealizeBrush))(nullptr, s, nullptr, nullptr, nullptr, 0); }, FALSE},
-        {"DrvBitBlt", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvBitBlt)E(INDEX_DrvBitBlt))(s, nullptr, nullptr, nullptr, nullptr, &rcl, nullptr, nullptr, nullptr, nullptr, 0xCCCC); }, FALSE},
-        {"DrvCopyBits", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvCopyBits)E(INDEX_DrvCopyBits))(s, nullptr, nullptr, nullptr, &rcl, nullptr); }, FALSE},
-        {"DrvStretchBlt", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvStretchBlt)E(INDEX_DrvStretchBlt))(s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &rcl, &rcl, nullptr, 3); }, FALSE},
-        {"DrvPaint", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvPaint)E(INDEX_DrvPaint))(s, nullptr, nullptr, nullptr, MIX_COPYPEN); }, FALSE},
-        {"DrvTextOut", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvTextOut)E(INDEX_DrvTextOut))(s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MIX_COPYPEN); }, FALSE},
-        {"DrvEnableSurface", [&](SURFOBJ*, DHPDEV h) { return (long)(((PFN_DrvEnableSurface)E(INDEX_DrvEnableSurface))(h) != nullptr); }, FALSE},
-        {"DrvResetPDEV", [&](SURFOBJ*, DHPDEV h) { return (long)((PFN_DrvResetPDEV)E(INDEX_DrvResetPDEV))(h, h); }, FALSE},
-        {"DrvCompletePDEV", [&](SURFOBJ*, DHPDEV h) { ((PFN_DrvCompletePDEV)E(INDEX_DrvCompletePDEV))(h, nullptr); return 0L; }, 0},
-        {"DrvDisableSurface", [&](SURFOBJ*, DHPDEV h) { ((PFN_DrvDisableSurface)E(INDEX_DrvDisableSurface))(h); return 0L; }, 0},
-        {"DrvDisablePDEV", [&](SURFOBJ*, DHPDEV h) { ((PFN_DrvDisablePDEV)E(INDEX_DrvDisablePDEV))(h); return 0L; }, 0},
+        {"DrvStartBanding",
+         [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvStartBanding)E(INDEX_DrvStartBanding))(s, &ptl); }, FALSE},
+        {"DrvNextBand", [&](SURFOBJ* s, DHPDEV) { return (long)((PFN_DrvNextBand)E(INDEX_DrvNextBand))(s, &ptl); },
+         FALSE},
+        {"DrvEscape",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvEscape)E(INDEX_DrvEscape))(s, SETCOPYCOUNT, 4, &copies, 0, nullptr);
+         },
+         0},
+        {"DrvEscape query",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvEscape)E(INDEX_DrvEscape))(s, QUERYESCSUPPORT, 4, &esc, 0, nullptr);
+         },
+         0},
+        {"DrvStrokePath",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvStrokePath)E(INDEX_DrvStrokePath))(s, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                      nullptr, MIX_COPYPEN);
+         },
+         FALSE},
+        {"DrvFillPath",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvFillPath)E(INDEX_DrvFillPath))(s, nullptr, nullptr, nullptr, nullptr, MIX_COPYPEN,
+                                                                  1);
+         },
+         FALSE},
+        {"DrvStrokeAndFillPath",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvStrokeAndFillPath)E(INDEX_DrvStrokeAndFillPath))(
+                 s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, MIX_COPYPEN, 1);
+         },
+         FALSE},
+        {"DrvRealizeBrush",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvRealizeBrush)E(INDEX_DrvRealizeBrush))(nullptr, s, nullptr, nullptr, nullptr, 0);
+         },
+         FALSE},
+        {"DrvBitBlt",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvBitBlt)E(INDEX_DrvBitBlt))(s, nullptr, nullptr, nullptr, nullptr, &rcl, nullptr,
+                                                              nullptr, nullptr, nullptr, 0xCCCC);
+         },
+         FALSE},
+        {"DrvCopyBits",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvCopyBits)E(INDEX_DrvCopyBits))(s, nullptr, nullptr, nullptr, &rcl, nullptr);
+         },
+         FALSE},
+        {"DrvStretchBlt",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvStretchBlt)E(INDEX_DrvStretchBlt))(s, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                      nullptr, &rcl, &rcl, nullptr, 3);
+         },
+         FALSE},
+        {"DrvPaint",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvPaint)E(INDEX_DrvPaint))(s, nullptr, nullptr, nullptr, MIX_COPYPEN);
+         },
+         FALSE},
+        {"DrvTextOut",
+         [&](SURFOBJ* s, DHPDEV) {
+             return (long)((PFN_DrvTextOut)E(INDEX_DrvTextOut))(s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                nullptr, nullptr, MIX_COPYPEN);
+         },
+         FALSE},
+        {"DrvEnableSurface",
+         [&](SURFOBJ*, DHPDEV h) { return (long)(((PFN_DrvEnableSurface)E(INDEX_DrvEnableSurface))(h) != nullptr); },
+         FALSE},
+        {"DrvResetPDEV", [&](SURFOBJ*, DHPDEV h) { return (long)((PFN_DrvResetPDEV)E(INDEX_DrvResetPDEV))(h, h); },
+         FALSE},
+        {"DrvCompletePDEV",
+         [&](SURFOBJ*, DHPDEV h) {
+             ((PFN_DrvCompletePDEV)E(INDEX_DrvCompletePDEV))(h, nullptr);
+             return 0L;
+         },
+         0},
+        {"DrvDisableSurface",
+         [&](SURFOBJ*, DHPDEV h) {
+             ((PFN_DrvDisableSurface)E(INDEX_DrvDisableSurface))(h);
+             return 0L;
+         },
+         0},
+        {"DrvDisablePDEV",
+         [&](SURFOBJ*, DHPDEV h) {
+             ((PFN_DrvDisablePDEV)E(INDEX_DrvDisablePDEV))(h);
+             return 0L;
+         },
+         0},
     };
     SURFOBJ nullRecord = *pso;
     nullRecord.dhpdev = nullptr;
@@ -250,7 +321,7 @@ TEST_F(DriverTest, ResetCarriesTheJobOnToTheNewRecord)
         BOOL failOld;
         ULONG expectPass;  // pass bits the new record must have
     } cases[] = {
-        {0, FALSE, FS_VECTORPASS},  // vector only: fills stay possible
+        {0, FALSE, FS_VECTORPASS},   // vector only: fills stay possible
         {1, FALSE, FS_RASTERFIRST},  // raster only
         {0, TRUE, FS_VECTORPASS},
     };

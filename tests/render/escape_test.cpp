@@ -153,7 +153,8 @@ TEST_F(EscapeTest, ShortWriteLeavesExactlyAPrefix)
         EXPECT_EQ(KvSpoolerWriteCount(tp.name.c_str()), n ? n : 3u);
         if (n) {
             EXPECT_TRUE(Pdev(tp)->flState & FS_OUTPUTFAILED);
-            EXPECT_EQ(Esc(PASSTHROUGH, (ULONG)in.size(), in.data(), 0, nullptr), (ULONG)count);  // a dead channel still answers the count
+            EXPECT_EQ(Esc(PASSTHROUGH, (ULONG)in.size(), in.data(), 0, nullptr),
+                      (ULONG)count);  // a dead channel still answers the count
             EXPECT_FALSE(KvEngStartPage(&tp.dev));
         }
     }

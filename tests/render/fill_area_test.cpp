@@ -61,9 +61,17 @@ TEST_F(FillTest, FilledBoxInEveryAreaForm)
          "%22,30,0," TEXT_POINTS "\x03%22,30,900," TEXT_POINTS "\x03"},
         {"pen plotter solid: spacing of the box", 0, 6, "%23,0,0," TEXT_POINTS "\x03"},
         {"native penless solid area", 17, 6,
-         "%30,M10,2031,D109,2031,\x03" "D109,2080,\x03" "D10,2080,\x03" "D10,2031,\x03" "%32,%43,0,0,"},
+         "%30,M10,2031,D109,2031,\x03"
+         "D109,2080,\x03"
+         "D10,2080,\x03"
+         "D10,2031,\x03"
+         "%32,%43,0,0,"},
         {"native penless hatch", 17, 3,
-         "%30,M10,2031,D109,2031,\x03" "D109,2080,\x03" "D10,2080,\x03" "D10,2031,\x03" "%32,%42,21,450,"},
+         "%30,M10,2031,D109,2031,\x03"
+         "D109,2080,\x03"
+         "D10,2080,\x03"
+         "D10,2031,\x03"
+         "%32,%42,21,450,"},
         {"binary solid area (BinaryClass 3)", 30, 6,
          B("\x6F\x30\x46\x0A\x07\xEF\x26\x6D\x07\xEF\x26\x6D\x08\x20\x26\x0A\x08\x20\x26\x0A\x07\xEF"
            "\x6F\x32\x6F\x43\x00\x01\x00\x00\x00"),

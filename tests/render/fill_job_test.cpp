@@ -40,8 +40,8 @@ std::vector<unsigned char> OneRecordFile(int count = 1)
     f[48] = (unsigned char)count;
     f[50] = 16;
     f[52] = 16;
-    f[64 + 2] = 1;        // any colour
-    f[64 + 21] = 0xFF;    // replacement colour 0, 255, 0
+    f[64 + 2] = 1;      // any colour
+    f[64 + 21] = 0xFF;  // replacement colour 0, 255, 0
     for (int i = 0; i < 32; i++) f[96 + i] = 0x3C;
     return f;
 }
@@ -137,7 +137,8 @@ TEST_F(FillJobTest, HatchedPathFillWithOpaqueBackground)
     EXPECT_TRUE(KvEngFillPath(&tp.dev, Square(300, 300, 100), nullptr, Hatch(HS_CROSS, 0, 0xFFFF00), nullptr, 0x0D0D,
                               FP_ALTERNATEMODE));
     std::string out = Finish();
-    size_t bg = out.find("PC0,255,255,0;"), sp0 = out.find("SP0;"), sp1 = out.find("SP1;", sp0), hatch = out.find("FT4,30,0;");
+    size_t bg = out.find("PC0,255,255,0;"), sp0 = out.find("SP0;"), sp1 = out.find("SP1;", sp0),
+           hatch = out.find("FT4,30,0;");
     ASSERT_NE(sp0, std::string::npos) << out;
     EXPECT_LT(bg, sp0);
     EXPECT_LT(sp0, sp1);

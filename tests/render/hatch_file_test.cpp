@@ -31,7 +31,8 @@ void PutI16(std::vector<unsigned char>& f, size_t at, int v)
 }
 
 // A hatching file of the records: header text, count, 16 x 16, records of 64 bytes.
-std::vector<unsigned char> HatFile(const std::vector<HatRecord>& recs, const char* text = "KORVANTA USER HATCHING VER 1.00")
+std::vector<unsigned char> HatFile(const std::vector<HatRecord>& recs,
+                                   const char* text = "KORVANTA USER HATCHING VER 1.00")
 {
     std::vector<unsigned char> f(64 + 64 * recs.size(), 0);
     std::memcpy(f.data(), text, std::strlen(text));
@@ -56,7 +57,7 @@ HatRecord Rec(short style, bool any, bool keep, unsigned char fill)
     r.style = style;
     r.any = any;
     r.keep = keep;
-    r.color[0] = 0x11, r.color[1] = 0x22, r.color[2] = 0x33;        // red, green, blue
+    r.color[0] = 0x11, r.color[1] = 0x22, r.color[2] = 0x33;  // red, green, blue
     r.newColor[0] = 0xAA, r.newColor[1] = 0xBB, r.newColor[2] = 0xCC;
     std::memset(r.pattern, fill, sizeof r.pattern);
     return r;
@@ -120,7 +121,7 @@ TEST_F(HatchFileTest, GoodFileFillsTheUserSlots)
     EXPECT_EQ(Load(HatFile(recs)), 2);
     const HATCHSLOT& s0 = t.pdev->HatchSlot[6];
     EXPECT_EQ(s0.sStyle, 2);
-    EXPECT_EQ(s0.ulColor, 0x112233u);      // red and blue exchanged into 0x00RRGGBB
+    EXPECT_EQ(s0.ulColor, 0x112233u);  // red and blue exchanged into 0x00RRGGBB
     EXPECT_EQ(s0.ulNewColor, 0xAABBCCu);
     EXPECT_EQ(s0.abPattern[0], 0x5A);
     EXPECT_EQ(t.pdev->HatchSlot[7].sStyle, 6);  // an unknown style matches no brush
@@ -202,10 +203,9 @@ TEST_F(HatchFileTest, BrushGetsTheFirstMatchingSlot)
         ULONG styleOut, colorOut;
         BYTE first;
     } cases[] = {
-        {3, 0x112233, 6, 0xAABBCC, 0x01},  // exact colour: replaced
-        {3, 0x010203, 7, 0x010203, 0x02},  // any colour, keeps its colour
-        {4, 0x777777, 8, 0xAABBCC, 0x03},
-        {0, 0x112233, 0, 0x112233, 0x00},  // no record for the style: built-in
+        {3, 0x112233, 6, 0xAABBCC, 0x01},                                    // exact colour: replaced
+        {3, 0x010203, 7, 0x010203, 0x02},                                    // any colour, keeps its colour
+        {4, 0x777777, 8, 0xAABBCC, 0x03}, {0, 0x112233, 0, 0x112233, 0x00},  // no record for the style: built-in
         {6, 0x112233, 6, 0x112233, 0x00},  // style 6 never matches a record stored as 6
     };
     for (const Case& c : cases) {

@@ -35,7 +35,9 @@ std::string StripForHp2xx(const std::string& in)
             i = e == std::string::npos ? in.size() : e + kEnterHpgl2.size();
             continue;
         }
-        if (in.compare(i, 2, "\x1B" "E") == 0) {
+        if (in.compare(i, 2,
+                       "\x1B"
+                       "E") == 0) {
             i += 2;
             continue;
         }
@@ -48,7 +50,8 @@ std::string StripForHp2xx(const std::string& in)
             i = e == std::string::npos ? in.size() : e + 1;
             continue;
         }
-        if (in.compare(i, 2, "ZP") == 0 || (in.compare(i, 2, "NP") == 0 && i + 2 < in.size() && isdigit((unsigned char)in[i + 2]))) {
+        if (in.compare(i, 2, "ZP") == 0 ||
+            (in.compare(i, 2, "NP") == 0 && i + 2 < in.size() && isdigit((unsigned char)in[i + 2]))) {
             bool paperSource = in.compare(i, 4, "NP3,") == 0 && in.find('\x03', i) != std::string::npos &&
                                in.find('\x03', i) < in.find(';', i);
             size_t e = i;
@@ -81,7 +84,8 @@ Hp2xxResult RunHp2xx(const std::string& hpgl, double wmm, double hmm)
     Hp2xxResult r;
     char dir[] = "/tmp/kvhp2xxXXXXXX";
     if (!mkdtemp(dir)) return r;
-    std::string in = std::string(dir) + "/in.hpgl", out = std::string(dir) + "/out.hpgl", err = std::string(dir) + "/err.txt";
+    std::string in = std::string(dir) + "/in.hpgl", out = std::string(dir) + "/out.hpgl",
+                err = std::string(dir) + "/err.txt";
     std::ofstream(in, std::ios::binary) << hpgl;
     std::string size;
     if (wmm > 0) {
@@ -89,7 +93,8 @@ Hp2xxResult RunHp2xx(const std::string& hpgl, double wmm, double hmm)
         std::snprintf(buf, sizeof buf, " -w %.3f -h %.3f", wmm, hmm);
         size = buf;
     }
-    std::string cmd = "timeout " HP2XX_TIMEOUT " hp2xx -m hpgl" + size + " -f " + out + " " + in + " </dev/null >/dev/null 2>" + err;
+    std::string cmd =
+        "timeout " HP2XX_TIMEOUT " hp2xx -m hpgl" + size + " -f " + out + " " + in + " </dev/null >/dev/null 2>" + err;
     int st = system(cmd.c_str());
     r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     std::stringstream a;
@@ -137,7 +142,8 @@ std::vector<std::string> DrawnPoints(const std::string& drawing)
         std::string x, y;
         while (std::getline(ss, x, ',') && std::getline(ss, y, ',')) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%c%ld,%ld", kind, std::lround(std::atof(x.c_str())), std::lround(std::atof(y.c_str())));
+            std::snprintf(buf, sizeof buf, "%c%ld,%ld", kind, std::lround(std::atof(x.c_str())),
+                          std::lround(std::atof(y.c_str())));
             pts.push_back(buf);
         }
         i = e;
@@ -180,8 +186,8 @@ TEST_F(HpglPeerTest, EveryHpgl2ModelPassesHp2xx)
         if (setup) {
             EXPECT_NE(r.log.find("Coordinate range: (0, 0) ... (11880, 8400)"), std::string::npos) << r.log;
             // User units of 1 dot map onto 4 plotter units; device y = 2100 - y.
-            std::vector<std::string> want = {"U400,7600", "D1200,6800", "D2800,7400",
-                                             "U4000,4400", "D6000,4400", "D6000,2400", "D4000,4400"};
+            std::vector<std::string> want = {"U400,7600",  "D1200,6800", "D2800,7400", "U4000,4400",
+                                             "D6000,4400", "D6000,2400", "D4000,4400"};
             EXPECT_EQ(testing::PrintToString(pts), testing::PrintToString(want)) << r.drawing;
         } else {
             // Without a page set-up hp2xx scales the data to its own range: the range is the drawn one.
@@ -228,7 +234,9 @@ TEST_F(HpglPeerTest, FilledAreasAreFilledInsideTheirOutline)
 
 TEST_F(HpglPeerTest, StrippingRemovesOnlyTheMakersCommands)
 {
-    std::string in = kUel + "@PJL SET X=1\n" + kEnterHpgl2 + "BP4,1INPS10,20;" + "\x1B" "Eqm,5698,6,0;BPINPS;" +
+    std::string in = kUel + "@PJL SET X=1\n" + kEnterHpgl2 + "BP4,1INPS10,20;" +
+                     "\x1B"
+                     "Eqm,5698,6,0;BPINPS;" +
                      "NP0,1,1,1,ZP2970,2100,NP3,2,\x03PUSP0AF;" + kUel + "@PJL EOJ\n";
     EXPECT_EQ(StripForHp2xx(in), "BP4,1INPS10,20;BPINPS;PUSP0AF;");
 }

@@ -117,18 +117,18 @@ TEST_F(LineAttrTest, LineTypeIsWrittenOnlyWhenItMustChange)
     Start(s);
     EXPECT_EQ(Apply(Cosmetic(8), {10, 10}), "LT2,1,1;");
     pdev->cgs.ptlCur = {10, 10};
-    EXPECT_EQ(Apply(Cosmetic(8), {10, 10}), "");            // same style, starts at the current point
-    EXPECT_EQ(Apply(Cosmetic(8), {50, 10}), "LT2,1,1;");    // HP-GL/2 restarts the pattern elsewhere
+    EXPECT_EQ(Apply(Cosmetic(8), {10, 10}), "");          // same style, starts at the current point
+    EXPECT_EQ(Apply(Cosmetic(8), {50, 10}), "LT2,1,1;");  // HP-GL/2 restarts the pattern elsewhere
     style[3].l = 7;
     pdev->cgs.ptlCur = {50, 10};
     la.pstyle = style;
-    EXPECT_EQ(Apply(&la, {50, 10}), "LT2,1,1;");            // an entry changed
-    EXPECT_EQ(Apply(nullptr), "LT;");                       // solid after a dashed stroke, once
+    EXPECT_EQ(Apply(&la, {50, 10}), "LT2,1,1;");  // an entry changed
+    EXPECT_EQ(Apply(nullptr), "LT;");             // solid after a dashed stroke, once
     EXPECT_EQ(Apply(nullptr), "");
     LINEATTRS alt = *Cosmetic(8);
     alt.fl = LA_ALTERNATE;
     EXPECT_EQ(Apply(Cosmetic(8)), "LT2,1,1;");
-    EXPECT_EQ(Apply(&alt), "LT;");                          // alternate cosmetic lines are drawn solid
+    EXPECT_EQ(Apply(&alt), "LT;");  // alternate cosmetic lines are drawn solid
 
     // The native forms do not restart a pattern at a new start point.
     s.row = 0;
@@ -160,8 +160,8 @@ TEST_F(LineAttrTest, EndsJoinsAndGeometricWidths)
     g.iEndCap = ENDCAP_SQUARE;
     g.iJoin = JOIN_MITER;
     EXPECT_EQ(Apply(&g), "LA1,2,2,1;LT;");  // the first stroke of a page states its line type
-    EXPECT_EQ(pdev->cgs.lWidth, 10);  // one unit at 254 dpi is 0.1 mm
-    EXPECT_EQ(Apply(&g), "");         // codes cached
+    EXPECT_EQ(pdev->cgs.lWidth, 10);        // one unit at 254 dpi is 0.1 mm
+    EXPECT_EQ(Apply(&g), "");               // codes cached
     g.iEndCap = ENDCAP_BUTT;
     g.iJoin = JOIN_BEVEL;
     EXPECT_EQ(Apply(&g), "LA1,1,2,5;");

@@ -44,11 +44,8 @@ TEST_F(OutputTest, OverflowingPiecesGoStraightOut)
         std::vector<DWORD> writes;
         ULONG heldAfter;
     } cases[] = {
-        {100, 5000, {100, 4096}, 904},
-        {3000, 2000, {3000, 2000}, 0},
-        {4000, 1000, {4000}, 1000},
-        {10, 10000, {10, 4096, 4096, 1808}, 0},
-        {10, 9000, {10, 4096, 4096}, 808},
+        {100, 5000, {100, 4096}, 904},          {3000, 2000, {3000, 2000}, 0},     {4000, 1000, {4000}, 1000},
+        {10, 10000, {10, 4096, 4096, 1808}, 0}, {10, 9000, {10, 4096, 4096}, 808},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.piece);
@@ -104,8 +101,8 @@ TEST_F(OutputTest, LongNumberListsAreWrittenWhole)
     std::string expect;
     for (int i = 0; i < 30; i++) expect += "-2147483648,";
     LONG m = -2147483647 - 1;
-    ASSERT_TRUE(psputint(t.pdev, 30, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m,
-                         m, m, m, m));
+    ASSERT_TRUE(
+        psputint(t.pdev, 30, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m));
     psflush(t.pdev);
     EXPECT_EQ(SinkBytes(kPrinter), expect);
 }

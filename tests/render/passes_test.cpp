@@ -77,8 +77,8 @@ TEST_F(PassesTest, EngineDrivenPagesPlayTheBandsOfEachMode)
         Enable(c.row, &dm);
         EXPECT_EQ(tp.dev.bBanding, c.banded);
         PDEV* pdev = Pdev(tp);
-        LONG extent = pdev->sRasterRotation == 90 || pdev->sRasterRotation == 270 ? pdev->cxPageRaster
-                                                                                  : pdev->cyPageRaster;
+        LONG extent =
+            pdev->sRasterRotation == 90 || pdev->sRasterRotation == 270 ? pdev->cxPageRaster : pdev->cyPageRaster;
         LONG band = pdev->sRasterRotation == 90 || pdev->sRasterRotation == 270 ? pdev->cxBand : pdev->cyBand;
         int rasterBands = band ? (int)((extent + band - 1) / band) : 0;
         if (pdev->sRasterRotation == 90 || pdev->sRasterRotation == 180) rasterBands += extent % band == 0;
@@ -175,8 +175,7 @@ std::string WalkPage(PDEV* pdev, SURFOBJ* pso, int firstMet, BOOL cutLine, int* 
     EXPECT_TRUE(DrvStartBanding(pso, &ptl));
     int bands = 0;
     while (bands < 10000) {
-        if (firstMet >= 0 && (pdev->flState & FS_RASTERPASS) && pdev->iBand >= firstMet)
-            pdev->flState |= FS_RASTERMET;
+        if (firstMet >= 0 && (pdev->flState & FS_RASTERPASS) && pdev->iBand >= firstMet) pdev->flState |= FS_RASTERMET;
         if (firstMet >= 0 && (pdev->flState & FS_VECTORPASS) && bands >= firstMet) pdev->flState |= FS_RASTERMET;
         if (cutLine && (pdev->flState & FS_RASTERPASS)) pdev->flState |= FS_CUTLINEMET;
         bands++;
@@ -237,7 +236,7 @@ TEST_F(PassesTest, RasterThenVectorRunsTheCutPassOnlyAfterACutLine)
     std::string t1 = WalkPage(pdev, pso, 0, FALSE, &plain);
     std::string t2 = WalkPage(pdev, pso, 0, TRUE, &cut);
     EXPECT_EQ(t1, "IS" + std::string(plain, 'D') + "E");  // error diffusion is made ready first
-    EXPECT_EQ(cut, plain + 1);  // one more play: the cut pass over the whole page
+    EXPECT_EQ(cut, plain + 1);                            // one more play: the cut pass over the whole page
     EXPECT_EQ(t2, t1);
     EXPECT_TRUE(DrvEndDoc(pso, 0));
 }

@@ -12,9 +12,9 @@ namespace {
 struct Job {
     WORD family = 4, uses = 1, method = 1, dithering = 3, mem = 1, rotate = 90, compression = 1, adjust = 1;
     LONG cxPage = 4800, cyPage = 100000;
-    ULONG flags = 0;                 // OptionFlags besides Raster
+    ULONG flags = 0;  // OptionFlags besides Raster
     SHORT orientation = DMORIENT_PORTRAIT;
-    WORD source = 0;                 // PaperSource; SOURCE_CUT with A4 is a sheet that is not turned
+    WORD source = 0;  // PaperSource; SOURCE_CUT with A4 is a sheet that is not turned
 };
 
 void Prepare(PDEV* pdev, const Job& j)
@@ -47,21 +47,74 @@ TEST(RasterSetupTest, BandGeometryFollowsTheBudget)
         SHORT rotation;
     } cases[] = {
         {"mono CAD 2 MB, 4800-dot row", Job{}, 4800, 3504, 600, 0},
-        {"colour photo 4 MB, 1000-dot row", [] { Job j; j.uses = 0; j.method = 0; j.mem = 2; j.cxPage = 1000; return j; }(),
+        {"colour photo 4 MB, 1000-dot row",
+         [] {
+             Job j;
+             j.uses = 0;
+             j.method = 0;
+             j.mem = 2;
+             j.cxPage = 1000;
+             return j;
+         }(),
          1008, 1040, 1008, 0},
-        {"mono CAD 38 MB", [] { Job j; j.mem = 6; return j; }(), 4800, 66416, 600, 0},
-        {"budget class outside 2-6 is 2 MB", [] { Job j; j.mem = 7; return j; }(), 4800, 3504, 600, 0},
-        {"page shorter than a band", [] { Job j; j.cyPage = 100; return j; }(), 4800, 112, 600, 0},
+        {"mono CAD 38 MB",
+         [] {
+             Job j;
+             j.mem = 6;
+             return j;
+         }(),
+         4800, 66416, 600, 0},
+        {"budget class outside 2-6 is 2 MB",
+         [] {
+             Job j;
+             j.mem = 7;
+             return j;
+         }(),
+         4800, 3504, 600, 0},
+        {"page shorter than a band",
+         [] {
+             Job j;
+             j.cyPage = 100;
+             return j;
+         }(),
+         4800, 112, 600, 0},
         {"row longer than the budget keeps 16 rows",
-         [] { Job j; j.uses = 0; j.method = 0; j.cxPage = 600000; j.cyPage = 1000; return j; }(), 600000, 16, 600000,
-         0},
-        {"turned CAD page: strips of columns", [] { Job j; j.rotate = 0; j.cxPage = 1000; j.cyPage = 4800; return j; }(),
+         [] {
+             Job j;
+             j.uses = 0;
+             j.method = 0;
+             j.cxPage = 600000;
+             j.cyPage = 1000;
+             return j;
+         }(),
+         600000, 16, 600000, 0},
+        {"turned CAD page: strips of columns",
+         [] {
+             Job j;
+             j.rotate = 0;
+             j.cxPage = 1000;
+             j.cyPage = 4800;
+             return j;
+         }(),
          1008, 4800, 126, 270},  // capped at the 1000 rows (rounded to 1008) the turned page has
         {"turned CAD error diffusion: byte strips",
-         [] { Job j; j.rotate = 0; j.dithering = 257; j.cxPage = 1000; j.cyPage = 4800; return j; }(), 448, 4800, 448,
-         270},
-        {"TIFF family keeps the setting", [] { Job j; j.family = 14; j.rotate = 180; return j; }(), 4800, 3504, 600,
-         180},
+         [] {
+             Job j;
+             j.rotate = 0;
+             j.dithering = 257;
+             j.cxPage = 1000;
+             j.cyPage = 4800;
+             return j;
+         }(),
+         448, 4800, 448, 270},
+        {"TIFF family keeps the setting",
+         [] {
+             Job j;
+             j.family = 14;
+             j.rotate = 180;
+             return j;
+         }(),
+         4800, 3504, 600, 180},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,7 +159,7 @@ TEST(RasterSetupTest, RotationByLanguageFamilyAndOrientation)
         {7, 0, OF_HPGL2, DMORIENT_PORTRAIT, SOURCE_CUT, 90},
         {16, 180, OF_HPGL2, DMORIENT_PORTRAIT, SOURCE_CUT, 270},
         {10, 270, OF_HPGL2, DMORIENT_LANDSCAPE, SOURCE_CUT, 270},  // 270 + 270 + 90 - 360
-        {7, 0, OF_HPGL2, DMORIENT_PORTRAIT, 0, 0},                  // roll paper is turned as usual
+        {7, 0, OF_HPGL2, DMORIENT_PORTRAIT, 0, 0},                 // roll paper is turned as usual
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "family " << c.family << " rotate " << c.rotate << " flags " << c.flags
@@ -135,20 +188,70 @@ TEST(RasterSetupTest, EachJobTakesItsBuffers)
         BOOL rgb, compress, group4;
     } cases[] = {
         {"mono CAD", Job{}, 1, 0, 0, 0, FALSE, FALSE, FALSE},
-        {"colour CAD PackBits", [] { Job j; j.method = 0; j.compression = 3; return j; }(), 4, 0, 0, 0, FALSE, TRUE, FALSE},
-        {"colour CAD turned", [] { Job j; j.method = 0; j.rotate = 0; return j; }(), 4, 0, 4, 0, FALSE, FALSE, FALSE},
-        {"colour CAD turned with diffusion", [] { Job j; j.method = 0; j.rotate = 0; j.dithering = 257; return j; }(),
+        {"colour CAD PackBits",
+         [] {
+             Job j;
+             j.method = 0;
+             j.compression = 3;
+             return j;
+         }(),
+         4, 0, 0, 0, FALSE, TRUE, FALSE},
+        {"colour CAD turned",
+         [] {
+             Job j;
+             j.method = 0;
+             j.rotate = 0;
+             return j;
+         }(),
+         4, 0, 4, 0, FALSE, FALSE, FALSE},
+        {"colour CAD turned with diffusion",
+         [] {
+             Job j;
+             j.method = 0;
+             j.rotate = 0;
+             j.dithering = 257;
+             return j;
+         }(),
          4, 4, 0, 0, FALSE, FALSE, FALSE},
-        {"colour photo Group 4", [] { Job j; j.uses = 0; j.method = 0; j.compression = 4; return j; }(), 0, 0, 0, 4,
-         TRUE, TRUE, TRUE},
-        {"colour photo without adjustment", [] { Job j; j.uses = 0; j.method = 0; j.adjust = 3; return j; }(), 0, 0, 0,
-         0, TRUE, FALSE, FALSE},
-        {"family 19 mono photo", [] { Job j; j.family = 19; j.uses = 0; j.method = 1; return j; }(), 0, 0, 0, 0, TRUE,
-         FALSE, FALSE},
-        {"family 19 colour CAD", [] { Job j; j.family = 19; j.method = 0; return j; }(), 4, 0, 0, 4, FALSE, FALSE,
-         FALSE},
+        {"colour photo Group 4",
+         [] {
+             Job j;
+             j.uses = 0;
+             j.method = 0;
+             j.compression = 4;
+             return j;
+         }(),
+         0, 0, 0, 4, TRUE, TRUE, TRUE},
+        {"colour photo without adjustment",
+         [] {
+             Job j;
+             j.uses = 0;
+             j.method = 0;
+             j.adjust = 3;
+             return j;
+         }(),
+         0, 0, 0, 0, TRUE, FALSE, FALSE},
+        {"family 19 mono photo",
+         [] {
+             Job j;
+             j.family = 19;
+             j.uses = 0;
+             j.method = 1;
+             return j;
+         }(),
+         0, 0, 0, 0, TRUE, FALSE, FALSE},
+        {"family 19 colour CAD",
+         [] {
+             Job j;
+             j.family = 19;
+             j.method = 0;
+             return j;
+         }(),
+         4, 0, 0, 4, FALSE, FALSE, FALSE},
     };
-    auto count = [](BYTE* const* a) { return (a[0] != nullptr) + (a[1] != nullptr) + (a[2] != nullptr) + (a[3] != nullptr); };
+    auto count = [](BYTE* const* a) {
+        return (a[0] != nullptr) + (a[1] != nullptr) + (a[2] != nullptr) + (a[3] != nullptr);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Prepare(t.pdev, c.job);
@@ -198,12 +301,44 @@ TEST(RasterSetupTest, PagesThatCannotBeRepresentedAreRefused)
         const char* what;
         Job job;
     } cases[] = {
-        {"rotation setting outside the four angles", [] { Job j; j.flags = OF_HPGL2; j.rotate = 45; return j; }()},
-        {"TIFF rotation outside the four angles", [] { Job j; j.family = 14; j.rotate = 45; return j; }()},
-        {"empty page", [] { Job j; j.cxPage = 0; return j; }()},
+        {"rotation setting outside the four angles",
+         [] {
+             Job j;
+             j.flags = OF_HPGL2;
+             j.rotate = 45;
+             return j;
+         }()},
+        {"TIFF rotation outside the four angles",
+         [] {
+             Job j;
+             j.family = 14;
+             j.rotate = 45;
+             return j;
+         }()},
+        {"empty page",
+         [] {
+             Job j;
+             j.cxPage = 0;
+             return j;
+         }()},
         {"more bands than the band index counts",
-         [] { Job j; j.uses = 0; j.method = 0; j.cxPage = 600000; j.cyPage = 16 * 40000; return j; }()},
-        {"band beyond any buffer", [] { Job j; j.uses = 0; j.method = 0; j.mem = 6; j.cxPage = 0x7FFFFFF0; return j; }()},
+         [] {
+             Job j;
+             j.uses = 0;
+             j.method = 0;
+             j.cxPage = 600000;
+             j.cyPage = 16 * 40000;
+             return j;
+         }()},
+        {"band beyond any buffer",
+         [] {
+             Job j;
+             j.uses = 0;
+             j.method = 0;
+             j.mem = 6;
+             j.cxPage = 0x7FFFFFF0;
+             return j;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

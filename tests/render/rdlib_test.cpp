@@ -25,8 +25,8 @@ TEST(PdevHeapTest, SingleFreeKeepsTheOthersAndDestroyFreesAll)
     std::memset(c, 3, 30);
     EXPECT_EQ(KvMemLiveCount(KV_TAG_PDEVHEAP), 4);
     HEAPFREE(heap, b);
-    HEAPFREE(heap, b);          // no longer known: ignored
-    HEAPFREE(heap, a + 1);      // not a block start: ignored
+    HEAPFREE(heap, b);      // no longer known: ignored
+    HEAPFREE(heap, a + 1);  // not a block start: ignored
     EXPECT_EQ(KvMemLiveCount(KV_TAG_PDEVHEAP), 3);
     EXPECT_EQ(a[9], 1);
     EXPECT_EQ(c[29], 3);
@@ -42,10 +42,10 @@ TEST(CodePageTest, LeadBytesByCodePage)
         BYTE b;
         BOOL lead;
     } cases[] = {
-        {936, 0xB0, TRUE},  {932, 0xB0, FALSE}, {932, 0x81, TRUE},  {936, 0x81, TRUE},  {932, 0xA1, FALSE},
-        {932, 0xDE, FALSE}, {932, 0xDF, FALSE}, {932, 0xE0, TRUE},  {932, 0xFC, TRUE},  {932, 0x80, TRUE},
-        {932, 0xA0, TRUE},  {949, 0xFE, TRUE},  {950, 0x80, TRUE},  {1252, 0x81, FALSE}, {932, 0x41, FALSE},
-        {932, 0x7F, FALSE},
+        {936, 0xB0, TRUE},  {932, 0xB0, FALSE},  {932, 0x81, TRUE},  {936, 0x81, TRUE},
+        {932, 0xA1, FALSE}, {932, 0xDE, FALSE},  {932, 0xDF, FALSE}, {932, 0xE0, TRUE},
+        {932, 0xFC, TRUE},  {932, 0x80, TRUE},   {932, 0xA0, TRUE},  {949, 0xFE, TRUE},
+        {950, 0x80, TRUE},  {1252, 0x81, FALSE}, {932, 0x41, FALSE}, {932, 0x7F, FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(MyIsDBCSLeadByteEx(c.cp, c.b), c.lead) << c.cp << " " << (int)c.b;
     EXPECT_FALSE(IsDBCSCodePage(1252));

@@ -46,10 +46,7 @@ std::string SinkBytes(const char16_t* printer)
     return s;
 }
 
-std::u16string ModelName(int row)
-{
-    return std::u16string(DeviceName_Info[row].ModelName);
-}
+std::u16string ModelName(int row) { return std::u16string(DeviceName_Info[row].ModelName); }
 
 BOOL SetupPrinter(TestPrinter& tp, const char16_t* model)
 {

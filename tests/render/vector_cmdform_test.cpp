@@ -14,8 +14,8 @@ TEST_F(CmdFormTest, CoordinateLengthsFollowTheTable)
     struct {
         LONG v;
         LONG n;
-    } cases[] = {{0, 0},      {1, 1},      {126, 1},     {-1, 1},      {-127, 1},   {127, 2},
-                 {-128, 2},   {32766, 2},  {-32767, 2},  {32767, 3},   {-32768, 3}, {0x7FFFFFFF, 3}};
+    } cases[] = {{0, 0},    {1, 1},     {126, 1},    {-1, 1},    {-127, 1},   {127, 2},
+                 {-128, 2}, {32766, 2}, {-32767, 2}, {32767, 3}, {-32768, 3}, {0x7FFFFFFF, 3}};
     for (auto& c : cases) {
         BYTE scratch[4] = {};
         EXPECT_EQ(GetCoordLength(c.v, scratch), c.n) << c.v;
@@ -116,22 +116,22 @@ TEST_F(CmdFormTest, PageRotationFirstMatchingRuleWins)
         WORD source;
         SHORT expect;
     } cases[] = {
-        {0, 2, 90, 0, 258, 0},           // pen plotter, landscape: 270 + 90 - 360
-        {0, 1, 0, 0, 258, 90},           // portrait
-        {0, 1, 90, 0, 258, 90},          // portrait, base 0 for 90
-        {0, 2, 180, 0, 258, 180},        // landscape, base 0 for 180
-        {0, 2, 270, 0, 258, 180},        // 270 + 270 - 360
-        {0, 1, 90, 0, 257, 180},         // roll: base 90 in portrait whatever the rotation
-        {0, 2, 90, OF_Flat, 258, 90},    // flat bed: base 0 in landscape
-        {9, 1, 180, 0, 258, 270},        // cutting plotter: base 90 in portrait
-        {1, 1, 270, 0, 257, 270},        // ink-jet family 4: the setting itself
-        {53, 2, 90, 0, 257, 90},         // print and cut: the setting itself
+        {0, 2, 90, 0, 258, 0},               // pen plotter, landscape: 270 + 90 - 360
+        {0, 1, 0, 0, 258, 90},               // portrait
+        {0, 1, 90, 0, 258, 90},              // portrait, base 0 for 90
+        {0, 2, 180, 0, 258, 180},            // landscape, base 0 for 180
+        {0, 2, 270, 0, 258, 180},            // 270 + 270 - 360
+        {0, 1, 90, 0, 257, 180},             // roll: base 90 in portrait whatever the rotation
+        {0, 2, 90, OF_Flat, 258, 90},        // flat bed: base 0 in landscape
+        {9, 1, 180, 0, 258, 270},            // cutting plotter: base 90 in portrait
+        {1, 1, 270, 0, 257, 270},            // ink-jet family 4: the setting itself
+        {53, 2, 90, 0, 257, 90},             // print and cut: the setting itself
         {18, 1, 270, OF_LongPlot, 258, 90},  // penless long plot: portrait 90, setting ignored
         {18, 2, 270, OF_LongPlot, 258, 0},
         {18, 2, 270, 0, 258, 270},
-        {33, 2, 0, 0, 258, 90},          // family 7, cut A4: must not be turned, base 90
-        {33, 2, 0, 0, 257, 0},           // on roll it may be turned
-        {33, 1, 270, 0, 258, 0},         // 90 + 270 - 360
+        {33, 2, 0, 0, 258, 90},   // family 7, cut A4: must not be turned, base 90
+        {33, 2, 0, 0, 257, 0},    // on roll it may be turned
+        {33, 1, 270, 0, 258, 0},  // 90 + 270 - 360
     };
     for (auto& c : cases) {
         VecSpec s;

@@ -59,8 +59,12 @@ bool DecodeBinary(const std::string& s, std::vector<BinOp>* ops, std::string* er
             o.v.push_back(r.Num(ny));
         } else {
             switch (op) {
-            case 0x02: o.v = {r.Num(2), r.Num(2)}; break;
-            case 0x03: o.v = {r.Num(3)}; break;
+            case 0x02:
+                o.v = {r.Num(2), r.Num(2)};
+                break;
+            case 0x03:
+                o.v = {r.Num(3)};
+                break;
             case 0x04: {
                 int kind = r.Byte();
                 if (r.Byte() != 0x01) return fail("label without 01");
@@ -69,18 +73,30 @@ bool DecodeBinary(const std::string& s, std::vector<BinOp>* ops, std::string* er
                 if (r.Byte() != 0x80) return fail("label without 80");
                 break;
             }
-            case 0x05: o.v = {r.Num(1)}; break;
-            case 0x06: o.v = {r.Num(2)}; break;
-            case 0x07: o.v = {r.Byte()}; break;
-            case 0x08: o.v = {r.Num(2)}; break;
+            case 0x05:
+                o.v = {r.Num(1)};
+                break;
+            case 0x06:
+                o.v = {r.Num(2)};
+                break;
+            case 0x07:
+                o.v = {r.Byte()};
+                break;
+            case 0x08:
+                o.v = {r.Num(2)};
+                break;
             case 0x09:
-            case 0x0A: o.v = {r.Num(3), r.Num(3)}; break;
+            case 0x0A:
+                o.v = {r.Num(3), r.Num(3)};
+                break;
             case 0x0B:
                 for (int k = 0; k < 4; k++) o.v.push_back(r.Byte());
                 o.v.push_back(r.Num(3));
                 o.v.push_back(r.Num(3));
                 break;
-            case 0x0C: o.v = {r.Byte()}; break;
+            case 0x0C:
+                o.v = {r.Byte()};
+                break;
             case 0x0D:
                 if (r.Byte() != 0x00) return fail("feed without 00");
                 break;
@@ -122,8 +138,11 @@ bool DecodeBinary(const std::string& s, std::vector<BinOp>* ops, std::string* er
                 while (r.ok && r.More() && (unsigned char)s[r.i] != 0x80) o.v.push_back(r.Num(3));
                 if (r.Byte() != 0x80) return fail("clip region without 80");
                 break;
-            case 0x80: break;
-            default: r.i = at + 1; return fail("unknown opcode");
+            case 0x80:
+                break;
+            default:
+                r.i = at + 1;
+                return fail("unknown opcode");
             }
         }
         if (!r.ok) return fail("command cut off");
@@ -138,20 +157,40 @@ std::string BinaryListing(const std::vector<BinOp>& ops)
     char buf[64];
     for (const BinOp& o : ops) {
         switch (o.op) {
-        case 0x40: std::snprintf(buf, sizeof buf, "M%ld,%ld", o.v[0], o.v[1]); break;
-        case 0x20: std::snprintf(buf, sizeof buf, "D%ld,%ld", o.v[0], o.v[1]); break;
-        case 0x07: std::snprintf(buf, sizeof buf, "PEN%ld", o.v[0]); break;
-        case 0x05: std::snprintf(buf, sizeof buf, "LT%ld", o.v[0]); break;
-        case 0x09: std::snprintf(buf, sizeof buf, "WLO%ld,%ld", o.v[0], o.v[1]); break;
-        case 0x0A: std::snprintf(buf, sizeof buf, "WHI%ld,%ld", o.v[0], o.v[1]); break;
+        case 0x40:
+            std::snprintf(buf, sizeof buf, "M%ld,%ld", o.v[0], o.v[1]);
+            break;
+        case 0x20:
+            std::snprintf(buf, sizeof buf, "D%ld,%ld", o.v[0], o.v[1]);
+            break;
+        case 0x07:
+            std::snprintf(buf, sizeof buf, "PEN%ld", o.v[0]);
+            break;
+        case 0x05:
+            std::snprintf(buf, sizeof buf, "LT%ld", o.v[0]);
+            break;
+        case 0x09:
+            std::snprintf(buf, sizeof buf, "WLO%ld,%ld", o.v[0], o.v[1]);
+            break;
+        case 0x0A:
+            std::snprintf(buf, sizeof buf, "WHI%ld,%ld", o.v[0], o.v[1]);
+            break;
         case 0x0B:
             std::snprintf(buf, sizeof buf, "PAGE%ld,%ld,%ld,%ld,%ld,%ld", o.v[0], o.v[1], o.v[2], o.v[3], o.v[4],
                           o.v[5]);
             break;
-        case 0x0C: std::snprintf(buf, sizeof buf, "COPIES%ld", o.v[0]); break;
-        case 0x0D: std::snprintf(buf, sizeof buf, "FEED"); break;
-        case 0x12: std::snprintf(buf, sizeof buf, "%%P%s", o.text.c_str()); break;
-        case 0x80: std::snprintf(buf, sizeof buf, "END"); break;
+        case 0x0C:
+            std::snprintf(buf, sizeof buf, "COPIES%ld", o.v[0]);
+            break;
+        case 0x0D:
+            std::snprintf(buf, sizeof buf, "FEED");
+            break;
+        case 0x12:
+            std::snprintf(buf, sizeof buf, "%%P%s", o.text.c_str());
+            break;
+        case 0x80:
+            std::snprintf(buf, sizeof buf, "END");
+            break;
         default: {
             std::string t = "OP" + std::to_string(o.op);
             for (long v : o.v) t += " " + std::to_string(v);

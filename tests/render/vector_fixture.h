@@ -19,13 +19,13 @@
 
 // Settings of one test job; zero fields take the defaults below.
 struct VecSpec {
-    int row = 0;               // model row
-    ULONG flagsSet = 0;        // OptionFlags added to the row's initial flags
-    ULONG flagsClear = 0;      // and removed
-    LONG res = 254;            // dots per inch
-    SHORT orientation = 2;     // landscape
+    int row = 0;                  // model row
+    ULONG flagsSet = 0;           // OptionFlags added to the row's initial flags
+    ULONG flagsClear = 0;         // and removed
+    LONG res = 254;               // dots per inch
+    SHORT orientation = 2;        // landscape
     LONG w10 = 2970, h10 = 2100;  // printable width and height, 0.1 mm
-    SHORT paperSize = 262;     // A4
+    SHORT paperSize = 262;        // A4
     LONG copies = 1;
     SHORT scale = 100;
 };
@@ -107,8 +107,10 @@ protected:
         KVENG_PATH* p = KvEngCreatePath();
         bool first = true;
         for (const POINTL& pt : pts) {
-            if (first) KvEngPathMoveTo(p, LTOFX(pt.x), LTOFX(pt.y));
-            else KvEngPathLineTo(p, LTOFX(pt.x), LTOFX(pt.y));
+            if (first)
+                KvEngPathMoveTo(p, LTOFX(pt.x), LTOFX(pt.y));
+            else
+                KvEngPathLineTo(p, LTOFX(pt.x), LTOFX(pt.y));
             first = false;
         }
         if (closed) KvEngPathClose(p);
@@ -159,7 +161,8 @@ inline std::string Show(const std::string& s)
     std::string r;
     static const char hex[] = "0123456789ABCDEF";
     for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') r += (char)c;
+        if (c >= 0x20 && c < 0x7F && c != '\\')
+            r += (char)c;
         else {
             r += "\\x";
             r += hex[c >> 4];
@@ -173,9 +176,9 @@ inline std::string Show(const std::string& s)
 
 // One decoded command of the native binary form.
 struct BinOp {
-    int op;                 // opcode byte (0x20/0x40 groups reported as 0x20 / 0x40)
-    std::vector<long> v;    // its numbers
-    std::string text;       // label or setting text, or the text of a text command
+    int op;               // opcode byte (0x20/0x40 groups reported as 0x20 / 0x40)
+    std::vector<long> v;  // its numbers
+    std::string text;     // label or setting text, or the text of a text command
 };
 
 // Decodes a native binary stream by the form's opcode rules; false on a byte it does not know or a cut-off command.

@@ -236,24 +236,49 @@ TEST_F(HeaderTest, LongPlotAndTurnedPagesOfHpgl2AndPenlessText)
     } cases[] = {
         // HP-GL/2 family 7, portrait long plot: no PS, the plot turned by 270, IP across (A, B, 0, 0); the next
         // page moves the input window by one page length and draws the marker dot again; one feed at the end.
-        {"family 7 long plot", 33, OF_LongPlot, 1, 0, 0, 2,
+        {"family 7 long plot",
+         33,
+         OF_LongPlot,
+         1,
+         0,
+         0,
+         2,
          {"BP4,1INRO270;IP8400,11880,0,0;SC0,2100,0,2970;IW0,0,2100,2970;",
           "PW0.08,1;PC1,254,254,254;SP1;PU2100,0;PD2100,0;",
           "PD300,2570;IP8400,23760,0,11880;SC0,2100,0,2970;IW0,0,2100,2970;PW0.08,1;PC1,254,254,254;SP1;"
           "PU2100,0;PD2100,0;",
           "PD300,2570;PUSP0PG;"}},
         // Penless text, Rotate 90 on a landscape page: the paper size exchanged, the origin at k x H / 2000.
-        {"penless text turned", 18, 0, 2, 90, 0, 1,
-         {"=\x03\x03" "F0,\x03" "NP0,0,1,1,ZP2100,2970,M0,0,$60,&10000,10000,10000,/0,0,900,^2100,0,\\",
+        {"penless text turned",
+         18,
+         0,
+         2,
+         90,
+         0,
+         1,
+         {"=\x03\x03"
+          "F0,\x03"
+          "NP0,0,1,1,ZP2100,2970,M0,0,$60,&10000,10000,10000,/0,0,900,^2100,0,\\",
           "^0,0,/0,0,0,&1,1,1,"}},
         // The same with VectorRaster at a raster resolution of 600: sizes and origin in raster units.
-        {"penless vector-raster turned", 18, OF_VectorRaster, 2, 90, 600, 1,
+        {"penless vector-raster turned",
+         18,
+         OF_VectorRaster,
+         2,
+         90,
+         600,
+         1,
          {"NP0,0,1,1,ZP889,1257,M0,0,$60,&25400,25400,60000,/0,0,900,^889,0,"}},
         // Penless text long plot: the page length 160000, origin at 0 with a step of one page width, the
         // continuation page, and the job end feeding by the offset reached.
-        {"penless text long plot", 18, OF_LongPlot | OF_Feed, 2, 0, 0, 2,
-         {"ZP160000,2100,M0,0,$60,&10000,10000,10000,/0,0,0,^0,0,\\0,0,Z2970,2100,",
-          "D300,1700,\x03^2970,0,L0,J1,",
+        {"penless text long plot",
+         18,
+         OF_LongPlot | OF_Feed,
+         2,
+         0,
+         0,
+         2,
+         {"ZP160000,2100,M0,0,$60,&10000,10000,10000,/0,0,0,^0,0,\\0,0,Z2970,2100,", "D300,1700,\x03^2970,0,L0,J1,",
           "^0,0,/0,0,0,&1,1,1,F5940,\x03"}},
     };
     for (auto& c : cases) {

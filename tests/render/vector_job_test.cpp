@@ -30,16 +30,18 @@ struct JobCase {
 // The stroke in HP-GL/2: solid line type, pen 1 of 0.3 mm in black, one move and one draw.
 #define HPGL2_STROKE "LT;PW0.3,1;PC1,0,0,0;SP1;PU100,1900;PD300,1700;"
 #define UEL "\x1B%-12345X"
-#define QM_BLOCK                                                                                                  \
-    "\x1B" "Eqm,5698,6,0;qm,5698,12,4;qm,5698,25,2;qm,5698,5,0;qm,5698,13,0;qm,5698,15,0;qm,5698,21,1;qm,5698,198,0;" \
+#define QM_BLOCK                                                                                                       \
+    "\x1B"                                                                                                             \
+    "Eqm,5698,6,0;qm,5698,12,4;qm,5698,25,2;qm,5698,5,0;qm,5698,13,0;qm,5698,15,0;qm,5698,21,1;qm,5698,198,0;"         \
     "qm,5698,23,0;qm,5698,24,1;qm,5698,16,0;BPINPS;"
-#define PJL10                                                                                                         \
-    UEL "@PJL ENTER PATH CHANGE=ROLLPAPER\nPG;@PJL SET CUT TYPE=NOCUT\nPG;@PJL SET PEN TABLE SELECT=SOFTWARE\nPG;"      \
-        "@PJL SET PLOT MODE=NORMAL\n@PJL SET COLOR/MONO SELECT=COLOR\n@PJL SET MEDIA TYPE=PLAIN\n"                      \
+#define PJL10                                                                                                          \
+    UEL "@PJL ENTER PATH CHANGE=ROLLPAPER\nPG;@PJL SET CUT TYPE=NOCUT\nPG;@PJL SET PEN TABLE SELECT=SOFTWARE\nPG;"     \
+        "@PJL SET PLOT MODE=NORMAL\n@PJL SET COLOR/MONO SELECT=COLOR\n@PJL SET MEDIA TYPE=PLAIN\n"                     \
         "@PJL SET PRINT AREA=MINIMUM\n@PJL SET DRYING TIME=OFF\n\x1B%0BBP4,1IN"
 // Native plotter page: header, window of the whole page, solid line type, pen 1 with its speed, move and draw.
 #define NATIVE_PEN(h) "A,$60," h "L0,&100,100,100,\\0,0,Z2970,2100,L0,J1,!0,1,\x03M100,1900,D300,1700,\x03&1,1,1,"
-#define PENLESS_PAGE "F0,\x03NP0,0,1,1,ZP2970,2100,M0,0,$60,&10000,10000,10000,\\0,0,Z2970,2100,L0,J1,M100,1900,D300,1700,\x03&1,1,1,"
+#define PENLESS_PAGE                                                                                                   \
+    "F0,\x03NP0,0,1,1,ZP2970,2100,M0,0,$60,&10000,10000,10000,\\0,0,Z2970,2100,L0,J1,M100,1900,D300,1700,\x03&1,1,1,"
 #define PSET_START "%PSET PLOT DATA=START\x03%PSET PLOT MODE=FINE\x03%PSET PRINT AREA=NORMAL\x03%PSET CUT TYPE=OFF\x03"
 
 const JobCase kJobs[] = {
@@ -62,23 +64,22 @@ const JobCase kJobs[] = {
     {"HP-GL/2 family 9", 23, 0, TEXT(QM_BLOCK SETUP(SD11, AD1611) HPGL2_STROKE "PUSP0PG;")},
     {"HP-GL/2 family 6", 31, 0, TEXT(HPGL2_STROKE "PG;")},
     {"HP-GL/2 family 7", 33, 0,
-     TEXT(UEL "@PJL SET PLOT MODE=NORMAL\n@PJL SET PLOT AREA=NORMAL\n@PJL ENTER LANGUAGE=HPGL2\n\x1B%0BBP4,1IN"
-              SETUP(SD11, AD1643) HPGL2_STROKE "PUSP0PG;")},
+     TEXT(UEL "@PJL SET PLOT MODE=NORMAL\n@PJL SET PLOT AREA=NORMAL\n@PJL ENTER LANGUAGE=HPGL2\n\x1B%0BBP4,1IN" SETUP(
+         SD11, AD1643) HPGL2_STROKE "PUSP0PG;")},
     {"HP-GL/2 family 10", 41, 0, TEXT(PJL10 SETUP(SD11, AD1643) HPGL2_STROKE "PUSP0PG;")},
     {"HP-GL/2 family 16", 45, 0, TEXT(PJL10 SETUP(SD0, AD1643) HPGL2_STROKE "PUSP0PG;")},
     {"HP-GL/2 family 15", 44, 0,
      TEXT(UEL "@PJL JOB\n@PJL SET MARGINS=NORMAL\n@PJL SET RENDERMODE=COLOR\n@PJL SET PRINTAREA=INKEDAREA\n" UEL
               "@PJL ENTER LANGUAGE=HPGL2\n\x1B%0BBP4,1IN" SETUP(SD11, AD1611) HPGL2_STROKE "PUSP0PG;" UEL
-              "@PJL EOJ\n")},
+                                                                                           "@PJL EOJ\n")},
     {"HP-GL/2 family 19 cut pass", 53, 0,
-     TEXT(UEL "@PJL SET PandC MODE = CUT\n@PJL SET CUT USER = 1\n@PJL SET DOTTED LINE = 0\n\x1B%0BBP4,1IN"
-              SETUP(SD11, AD1611) HPGL2_STROKE "PUSP0PG;" UEL
-              "@PJL SET EXPAND_SPACE = NORMAL\n@PJL SET PandC MODE = P&C_END\n")},
+     TEXT(UEL "@PJL SET PandC MODE = CUT\n@PJL SET CUT USER = 1\n@PJL SET DOTTED LINE = 0\n\x1B%0BBP4,1IN" SETUP(
+         SD11, AD1611) HPGL2_STROKE "PUSP0PG;" UEL "@PJL SET EXPAND_SPACE = NORMAL\n@PJL SET PandC MODE = P&C_END\n")},
     {"HP-GL/2 family 20 cut pass", 56, 0,
-     TEXT("\x1B" "E\x1B%0Bqm,5698,2000,1;qm,5698,13,0;qm,5698,2001,1;qm,5698,2002,0;qm,5698,16,0;qm,5698,24,0;BPINPS;"
-          SETUP(SD11, AD1611) HPGL2_STROKE "PUSP0PG;qm,5698,2000,3;")},
-    {"HP-GL/2 family 2", 25, 0,
-     TEXT("PUSP0AF;NP0,0,1,1,ZP2970,2100,BPINPS;" SETUP(SD0, AD1611) HPGL2_STROKE)},
+     TEXT("\x1B"
+          "E\x1B%0Bqm,5698,2000,1;qm,5698,13,0;qm,5698,2001,1;qm,5698,2002,0;qm,5698,16,0;qm,5698,24,0;BPINPS;" SETUP(
+              SD11, AD1611) HPGL2_STROKE "PUSP0PG;qm,5698,2000,3;")},
+    {"HP-GL/2 family 2", 25, 0, TEXT("PUSP0AF;NP0,0,1,1,ZP2970,2100,BPINPS;" SETUP(SD0, AD1611) HPGL2_STROKE)},
 };
 
 size_t Count(const std::string& s, const std::string& what)
@@ -204,8 +205,9 @@ TEST_F(VecJobTest, EmptyJobStillGetsHeaderAndEnd)
         const char* expect;
     } cases[] = {
         {0, "A,$60,H,L0,&100,100,100,\\0,0,Z2970,2100,&1,1,1,J0,H,"},
-        {59, "=\x03\x03" PSET_START
-             "F0,\x03NP0,0,1,1,ZP2970,2100,M0,0,$60,&10000,10000,10000,\\0,0,Z2970,2100,&1,1,1,%PSET PLOT DATA=END\x03"},
+        {59,
+         "=\x03\x03" PSET_START
+         "F0,\x03NP0,0,1,1,ZP2970,2100,M0,0,$60,&10000,10000,10000,\\0,0,Z2970,2100,&1,1,1,%PSET PLOT DATA=END\x03"},
         {31, "PG;"},
     };
     for (auto& c : cases) {

@@ -14,7 +14,10 @@ TEST_F(LinesTest, MovesAndDrawsInEachForm)
         const char* expect;
         size_t n;
     } cases[] = {
-        {0, "M5,990,D100,1000,\x03" "D100,1000,\x03", 29},
+        {0,
+         "M5,990,D100,1000,\x03"
+         "D100,1000,\x03",
+         29},
         {1, "PU5,990;PD100,1000;PD100,1000;", 30},
         // move 1 + 2 bytes (0x46), draws 1 + 2 bytes (0x26)
         {19, "\x46\x05\x03\xDE\x26\x64\x03\xE8\x26\x64\x03\xE8", 12},

@@ -36,9 +36,9 @@ TEST_F(PageEndTest, FreeFeedWithAndWithoutCut)
         const char* feed;
     } cases[] = {
         {0, OF_Feed | OF_FreeFeed | OF_CutLine, "F157,1,\x03"},  // 100 x 400 / 254
-        {0, OF_Feed | OF_FreeFeed, "F157,0,\x03"},              // PaperFeedClass 3 without the cut
-        {2, OF_Feed | OF_FreeFeed, "F157,\x03"},                // PaperFeedClass 1
-        {2, OF_Feed, "F0,\x03"},                                // feed by page
+        {0, OF_Feed | OF_FreeFeed, "F157,0,\x03"},               // PaperFeedClass 3 without the cut
+        {2, OF_Feed | OF_FreeFeed, "F157,\x03"},                 // PaperFeedClass 1
+        {2, OF_Feed, "F0,\x03"},                                 // feed by page
     };
     for (auto& c : cases) {
         VecSpec s;
@@ -121,14 +121,14 @@ TEST_F(PageEndTest, CutLineRules)
         ULONG rgb;
         BOOL expect;
     } cases[] = {
-        {0x04, 0, 2, 0, 0xFF0000, TRUE},                // dashed cosmetic, bit 2
-        {0x01, 0, 2, 0, 0xFF0000, FALSE},               // bit 2 clear
-        {0x01, 0, 0, 0, 0xF50A0A, TRUE},                // solid within the range
-        {0x01, 0, 0, 0, 0xF00000, FALSE},               // red 15 away
+        {0x04, 0, 2, 0, 0xFF0000, TRUE},   // dashed cosmetic, bit 2
+        {0x01, 0, 2, 0, 0xFF0000, FALSE},  // bit 2 clear
+        {0x01, 0, 0, 0, 0xF50A0A, TRUE},   // solid within the range
+        {0x01, 0, 0, 0, 0xF00000, FALSE},  // red 15 away
         {0x01, LA_STARTGAP, 0, 0, 0xFF0000, FALSE},
-        {0x02, 0, 8, 0, 0xFF0000, TRUE},                // 8 entries: bit 1
-        {0x01, LA_GEOMETRIC, 0, 0.01f, 0xFF0000, TRUE}, // width 10 / 100 = 0
-        {0x01, LA_GEOMETRIC, 0, 1.5f, 0xFF0000, FALSE}, // 1500 / 100 = 15 > 10
+        {0x02, 0, 8, 0, 0xFF0000, TRUE},                 // 8 entries: bit 1
+        {0x01, LA_GEOMETRIC, 0, 0.01f, 0xFF0000, TRUE},  // width 10 / 100 = 0
+        {0x01, LA_GEOMETRIC, 0, 1.5f, 0xFF0000, FALSE},  // 1500 / 100 = 15 > 10
     };
     for (auto& c : cases) {
         px->CutLineType = c.type;
@@ -136,8 +136,10 @@ TEST_F(PageEndTest, CutLineRules)
         la.fl = c.fl;
         la.cstyle = c.cstyle;
         la.pstyle = c.cstyle ? dash : nullptr;
-        if (c.fl & LA_GEOMETRIC) la.elWidth.e = c.width;
-        else la.elWidth.l = 1;
+        if (c.fl & LA_GEOMETRIC)
+            la.elWidth.e = c.width;
+        else
+            la.elWidth.l = 1;
         EXPECT_EQ(CheckCutLine(pdev, &c.rgb, &la, nullptr), c.expect) << c.type << " " << c.cstyle;
     }
     // Without line attributes the stroke is a cosmetic solid line; CutLineWidth 0 refuses cosmetic lines.

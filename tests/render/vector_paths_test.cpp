@@ -54,7 +54,8 @@ TEST_F(PathsTest, ThinningAboveThePolygonLimitKeepsTheLastPoint)
     std::string out = Out();
     // Points 1 dot apart are dropped, 2 apart kept: 350 draws, then the last point.
     EXPECT_EQ(Count(out, "D"), 351u);
-    const std::string end = "D700,2000,\x03" "D700,1999,\x03";
+    const std::string end = "D700,2000,\x03"
+                            "D700,1999,\x03";
     EXPECT_BYTES(out.substr(out.size() - end.size()), end);
 
     // At or below the limit every point is drawn.
@@ -82,7 +83,7 @@ TEST_F(PathsTest, PlotWindowOnlyForAClipThatCutsThePath)
     } cases[] = {
         {{0, 0, 2000, 2000}, OF_Clipping, false},  // wider than the path
         {{50, 50, 150, 150}, OF_Clipping, true},
-        {{50, 50, 150, 150}, 0, false},            // Clipping clear
+        {{50, 50, 150, 150}, 0, false},  // Clipping clear
     };
     for (auto& c : cases) {
         VecSpec s;
@@ -198,8 +199,10 @@ TEST_F(PathsTest, RecordsSplitAnywhereGiveTheSameStream)
         Begin();
         Stroke(Path({{10, 10}, {20, 15}, {30, 40}, {50, 45}, {60, 70}, {80, 10}}, true, chunk));
         std::string out = Out();
-        if (chunk == 0) whole = out;
-        else EXPECT_BYTES(out, whole) << "chunk " << chunk;
+        if (chunk == 0)
+            whole = out;
+        else
+            EXPECT_BYTES(out, whole) << "chunk " << chunk;
     }
     EXPECT_EQ(whole, "PU10,2090;PD20,2085;PD30,2060;PD50,2055;PD60,2030;PD80,2090;PD10,2090;");
 }

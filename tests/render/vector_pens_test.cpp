@@ -133,11 +133,11 @@ TEST_F(PensTest, Hpgl2WidthMinimumAndColourRules)
         LONG width;
         const char* expect;
     } cases[] = {
-        {0, OF_HPGL2, 0, 0x000000, 5, "PW0.08,1;PC1,0,0,0;SP1;"},      // family 0: raised to 8
-        {53, 0, 0, 0x000000, 5, "PW0.05,1;PC1,0,0,0;SP1;"},            // family 19: minimum 2
+        {0, OF_HPGL2, 0, 0x000000, 5, "PW0.08,1;PC1,0,0,0;SP1;"},  // family 0: raised to 8
+        {53, 0, 0, 0x000000, 5, "PW0.05,1;PC1,0,0,0;SP1;"},        // family 19: minimum 2
         {1, 0, 0, 0x123456, 30, "PW0.3,1;PC1,18,52,86;SP1;"},
-        {33, 0, 1, 0xFFFF00, 30, "PW0.3,1;PC1,0,0,0;SP1;"},            // family 7 mono: grey, then black
-        {33, 0, 1, 0xFFFFFF, 30, "PW0.3,1;PC1,255,255,255;SP1;"},      // white stays
+        {33, 0, 1, 0xFFFF00, 30, "PW0.3,1;PC1,0,0,0;SP1;"},                  // family 7 mono: grey, then black
+        {33, 0, 1, 0xFFFFFF, 30, "PW0.3,1;PC1,255,255,255;SP1;"},            // white stays
         {33, OF_Halftone, 1, 0xFFFF00, 30, "PW0.3,1;PC1,223,223,223;SP1;"},  // grey (9 x 255 + 5 x 255) / 16
     };
     for (auto& c : cases) {

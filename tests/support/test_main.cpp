@@ -12,7 +12,8 @@ bool g_leaked = false;
 
 class LedgerListener : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { KvLedgerResetAll(); }
-    void OnTestEnd(const testing::TestInfo& info) override {
+    void OnTestEnd(const testing::TestInfo& info) override
+    {
         char report[4096];
         if (KvLedgerLive(report, sizeof report) > 0) {
             std::fprintf(stderr, "[  LEDGER  ] %s.%s left live items:\n%s", info.test_suite_name(), info.name(),
@@ -25,7 +26,8 @@ class LedgerListener : public testing::EmptyTestEventListener {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new LedgerListener);
     int rc = RUN_ALL_TESTS();

@@ -22,7 +22,7 @@ struct SEEN {
     FLONG fl;           // line attributes
     std::vector<LONG> styleL;
     std::vector<FLOATL> styleE;
-    ROP4 rop4;          // blit
+    ROP4 rop4;  // blit
     RECTL rcl;
     BOOL bSource;
     BOOL bBrush;
@@ -51,8 +51,8 @@ SEEN& NewCall(const char* entry)
     return g.calls.back();
 }
 
-DHPDEV FakeEnablePDEV(DEVMODEW*, LPWSTR, ULONG cPat, HSURF* phsurf, ULONG, ULONG* pcaps, ULONG, DEVINFO*, HDEV,
-                      LPWSTR, HANDLE)
+DHPDEV FakeEnablePDEV(DEVMODEW*, LPWSTR, ULONG cPat, HSURF* phsurf, ULONG, ULONG* pcaps, ULONG, DEVINFO*, HDEV, LPWSTR,
+                      HANDLE)
 {
     for (ULONG i = 0; i < cPat; i++) phsurf[i] = nullptr;
     ((GDIINFO*)pcaps)->ulVersion = 0x70C;
@@ -113,8 +113,8 @@ BOOL FakeStrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*,
     return TRUE;
 }
 
-BOOL FakeStrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS* pla, BRUSHOBJ*, POINTL*,
-                           MIX, FLONG)
+BOOL FakeStrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS* pla, BRUSHOBJ*, POINTL*, MIX,
+                           FLONG)
 {
     SeeLineAttrs(&NewCall("StrokeFill"), pla);
     return TRUE;
@@ -135,12 +135,18 @@ BOOL FakeBitBlt(SURFOBJ*, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, RE
 }
 
 const DRVFN s_fakefn[] = {
-    {INDEX_DrvEnablePDEV, (PFN)FakeEnablePDEV},         {INDEX_DrvCompletePDEV, (PFN)FakeCompletePDEV},
-    {INDEX_DrvDisablePDEV, (PFN)FakeDisablePDEV},       {INDEX_DrvEnableSurface, (PFN)FakeEnableSurface},
-    {INDEX_DrvDisableSurface, (PFN)FakeDisableSurface}, {INDEX_DrvStartDoc, (PFN)FakeStartDoc},
-    {INDEX_DrvEndDoc, (PFN)FakeEndDoc},                 {INDEX_DrvStartPage, (PFN)FakeStartPage},
-    {INDEX_DrvSendPage, (PFN)FakeSendPage},             {INDEX_DrvRealizeBrush, (PFN)FakeRealizeBrush},
-    {INDEX_DrvStrokePath, (PFN)FakeStrokePath},         {INDEX_DrvStrokeAndFillPath, (PFN)FakeStrokeAndFillPath},
+    {INDEX_DrvEnablePDEV, (PFN)FakeEnablePDEV},
+    {INDEX_DrvCompletePDEV, (PFN)FakeCompletePDEV},
+    {INDEX_DrvDisablePDEV, (PFN)FakeDisablePDEV},
+    {INDEX_DrvEnableSurface, (PFN)FakeEnableSurface},
+    {INDEX_DrvDisableSurface, (PFN)FakeDisableSurface},
+    {INDEX_DrvStartDoc, (PFN)FakeStartDoc},
+    {INDEX_DrvEndDoc, (PFN)FakeEndDoc},
+    {INDEX_DrvStartPage, (PFN)FakeStartPage},
+    {INDEX_DrvSendPage, (PFN)FakeSendPage},
+    {INDEX_DrvRealizeBrush, (PFN)FakeRealizeBrush},
+    {INDEX_DrvStrokePath, (PFN)FakeStrokePath},
+    {INDEX_DrvStrokeAndFillPath, (PFN)FakeStrokeAndFillPath},
     {INDEX_DrvBitBlt, (PFN)FakeBitBlt},
 };
 
@@ -196,8 +202,8 @@ protected:
 TEST_F(KvprintPlay, CustomDashArraysReachTheStrokeAsStyledArrays)
 {
     struct Case {
-        const char* pen;  // job lines before the stroke
-        const char* draw; // the drawing command
+        const char* pen;   // job lines before the stroke
+        const char* draw;  // the drawing command
         FLONG fl;
         std::vector<LONG> al;  // expected entries: LONG for cosmetic lines, FLOATL of the value for geometric ones
     } cases[] = {
@@ -205,7 +211,9 @@ TEST_F(KvprintPlay, CustomDashArraysReachTheStrokeAsStyledArrays)
         // A wide pen gives geometric lines whose lengths stay the dots written, not scaled by the width.
         {"pen 0 0 0 4\nstyle custom 5 3 1\n", "stroke", LA_GEOMETRIC | LA_STYLED, {5, 3, 1}},
         {"style custom 9 2\npen 10 20 30 3\n", "stroke", LA_GEOMETRIC | LA_STYLED, {9, 2}},
-        {"style custom 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n", "stroke", LA_STYLED,
+        {"style custom 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n",
+         "stroke",
+         LA_STYLED,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
         {"style custom 5 3\nbrush solid 0 0 0\n", "strokefill", LA_STYLED, {5, 3}},
         // A named style after a custom one is the engine's own array again, not styled.
@@ -249,8 +257,8 @@ TEST_F(KvprintPlay, PatternBrushesReachTheDriverAsTheirFilesHoldThem)
         std::string file;
     } cases[] = {
         {"binary", "P4\n8 8\n" + std::string((const char*)kRows, 8)},
-        {"binary, comments and a second image after", "P4 # made by hand\n8\t8 " + std::string((const char*)kRows, 8) +
-                                                           "P4\n8 8\n" + std::string(8, '\0')},
+        {"binary, comments and a second image after",
+         "P4 # made by hand\n8\t8 " + std::string((const char*)kRows, 8) + "P4\n8 8\n" + std::string(8, '\0')},
         {"plain", "P1\n# made by hand\n8 8\n" + PlainRows(TRUE)},
         {"plain, pixels run together", "P1 8 8\n" + PlainRows(FALSE)},
     };
@@ -268,7 +276,8 @@ TEST_F(KvprintPlay, PatternBrushesReachTheDriverAsTheirFilesHoldThem)
         EXPECT_EQ(calls[0].sizl.cy, 8);
         EXPECT_EQ(calls[0].rows, std::vector<BYTE>(kRows, kRows + 8));
         // The first colour is that of the 0 dots, the second that of the 1 dots.
-        EXPECT_EQ(calls[0].colors, (std::vector<ULONG>{KvEngDeviceColor(RGB(255, 0, 0)), KvEngDeviceColor(RGB(0, 0, 255))}));
+        EXPECT_EQ(calls[0].colors,
+                  (std::vector<ULONG>{KvEngDeviceColor(RGB(255, 0, 0)), KvEngDeviceColor(RGB(0, 0, 255))}));
     }
 }
 

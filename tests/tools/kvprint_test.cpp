@@ -42,8 +42,8 @@ protected:
     // Runs kvprint with the arguments (already quoted as needed).
     Result Run(const std::string& args)
     {
-        std::string cmd = "KVRD_MODULE='" KVRD_MODULE "' '" KVPRINT_EXE "' " + args + " >'" + dir + "/stdout' 2>'" +
-                          dir + "/stderr'";
+        std::string cmd =
+            "KVRD_MODULE='" KVRD_MODULE "' '" KVPRINT_EXE "' " + args + " >'" + dir + "/stdout' 2>'" + dir + "/stderr'";
         int rc = std::system(cmd.c_str());
         return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(dir + "/stdout"), ReadFile(dir + "/stderr")};
     }
@@ -102,7 +102,9 @@ TEST_F(KvprintTest, SettingsAndOutputToStdout)
     std::string job = Job("passthrough ABC\\x00\\xFFdef\\\\\n");
     Result r = Run("--set orientation=portrait --set copies=3 --set 'paper=262' '" + job + "'");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string("ABC\0\xFF" "def\\", 9));
+    EXPECT_EQ(r.out, std::string("ABC\0\xFF"
+                                 "def\\",
+                                 9));
 }
 
 TEST_F(KvprintTest, BadJobLinesGiveTheirLineNumber)

@@ -7,18 +7,18 @@
 
 namespace {
 
-TEST(UsbConfig, AddAndStartSendTheGoldenTraceAndConfigureEveryPipeAt256) {
+TEST(UsbConfig, AddAndStartSendTheGoldenTraceAndConfigureEveryPipeAt256)
+{
     Rig r;
     RigSetup(&r, 600);  // longer than the first read: read again at its full length
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
-    EXPECT_EQ(RigLog(&r),
-              "PNP 0x09 size=64 version=1 address=0xFFFFFFFF ui=0xFFFFFFFF status=0xC00000BB\n"
-              "GET_VERSION\n"
-              "PNP 0x00\n"
-              "GET_DESCRIPTOR type=1 index=0 len=18\n"
-              "GET_DESCRIPTOR type=2 index=0 len=521\n"
-              "GET_DESCRIPTOR type=2 index=0 len=600\n"
-              "SELECT_CONFIGURATION iface=0 alt=0 pipes=2 mts=256,256\n");
+    EXPECT_EQ(RigLog(&r), "PNP 0x09 size=64 version=1 address=0xFFFFFFFF ui=0xFFFFFFFF status=0xC00000BB\n"
+                          "GET_VERSION\n"
+                          "PNP 0x00\n"
+                          "GET_DESCRIPTOR type=1 index=0 len=18\n"
+                          "GET_DESCRIPTOR type=2 index=0 len=521\n"
+                          "GET_DESCRIPTOR type=2 index=0 len=600\n"
+                          "SELECT_CONFIGURATION iface=0 alt=0 pipes=2 mts=256,256\n");
     PDEVICE_OBJECT fdo = r.Fdo();
     EXPECT_EQ(fdo->DeviceType, FILE_DEVICE_PRINTER);
     EXPECT_EQ(fdo->Flags & (DO_DIRECT_IO | DO_POWER_PAGABLE | DO_DEVICE_INITIALIZING), DO_DIRECT_IO | DO_POWER_PAGABLE);
@@ -36,7 +36,8 @@ TEST(UsbConfig, AddAndStartSendTheGoldenTraceAndConfigureEveryPipeAt256) {
     EXPECT_EQ(KvWdmPoolLive(0), 0);
 }
 
-TEST(UsbConfig, ShortConfigurationIsReadOnce) {
+TEST(UsbConfig, ShortConfigurationIsReadOnce)
+{
     Rig r;
     RigSetup(&r);
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
@@ -50,7 +51,8 @@ struct CapsCase {
     ULONG suspend;
 };
 
-TEST(UsbConfig, SuspendStateIsTheLastSleepStateBelowD3) {
+TEST(UsbConfig, SuspendStateIsTheLastSleepStateBelowD3)
+{
     const CapsCase table[] = {
         {PowerDeviceD2, PowerDeviceD3, PowerDeviceD3, PowerDeviceD2},
         {PowerDeviceD1, PowerDeviceD3, PowerDeviceD3, PowerDeviceD1},
@@ -71,7 +73,8 @@ TEST(UsbConfig, SuspendStateIsTheLastSleepStateBelowD3) {
     }
 }
 
-TEST(UsbConfig, AddFailuresLeaveNoDeviceObjectInterfaceOrBlock) {
+TEST(UsbConfig, AddFailuresLeaveNoDeviceObjectInterfaceOrBlock)
+{
     struct AddCase {
         const char* name;
         NTSTATUS failInterface;
@@ -104,7 +107,8 @@ TEST(UsbConfig, AddFailuresLeaveNoDeviceObjectInterfaceOrBlock) {
     }
 }
 
-TEST(UsbConfig, LinkNameTooLongForTheFixedFieldStillWorks) {
+TEST(UsbConfig, LinkNameTooLongForTheFixedFieldStillWorks)
+{
     Rig r;
     RigSetup(&r);
     std::u16string longName = u"\\??\\USB#" + std::u16string(300, u'X');
@@ -119,12 +123,14 @@ TEST(UsbConfig, LinkNameTooLongForTheFixedFieldStillWorks) {
 }
 
 // Writes a configuration built from raw bytes into the setup.
-void RawConfig(KV_USB_SETUP* s, std::vector<UCHAR> bytes) {
+void RawConfig(KV_USB_SETUP* s, std::vector<UCHAR> bytes)
+{
     if (!bytes.empty()) std::memcpy(s->Config, bytes.data(), bytes.size());
     s->ConfigLength = (ULONG)bytes.size();
 }
 
-TEST(UsbConfig, UntrustedConfigurationDescriptorsFailTheStartCleanly) {
+TEST(UsbConfig, UntrustedConfigurationDescriptorsFailTheStartCleanly)
+{
     struct BadCase {
         const char* name;
         std::vector<UCHAR> bytes;
@@ -147,7 +153,7 @@ TEST(UsbConfig, UntrustedConfigurationDescriptorsFailTheStartCleanly) {
     std::vector<UCHAR> noIface = cat({{9, 2, 0, 0, 0, 1, 0, 0x80, 50}, {4, 0xFF, 1, 2}});
     std::vector<UCHAR> runsPast = cat({{9, 2, 0, 0, 1, 1, 0, 0x80, 50}, iface, {7, 5, 0x01, 2, 64, 0, 0}});
     runsPast.back() = 0;
-    runsPast[18] = 40;  // endpoint says 40 bytes, 7 remain
+    runsPast[18] = 40;                      // endpoint says 40 bytes, 7 remain
     std::vector<UCHAR> header = {9, 2, 9};  // a header cut short
     std::vector<UCHAR> tinyTotal = cat({{9, 2, 0, 0, 1, 1, 0, 0x80, 50}, iface, ep});
     tinyTotal[2] = 4;  // a total length shorter than the header itself
@@ -195,7 +201,8 @@ TEST(UsbConfig, UntrustedConfigurationDescriptorsFailTheStartCleanly) {
     RigFinish(&r);
 }
 
-TEST(UsbConfig, SecondReadThatGrowsPastTheBytesReadFailsTheStart) {
+TEST(UsbConfig, SecondReadThatGrowsPastTheBytesReadFailsTheStart)
+{
     Rig r;
     RigSetup(&r, 600);
     // The second read reports a total of 700 bytes, but only 600 fit the buffer.
@@ -212,7 +219,8 @@ TEST(UsbConfig, SecondReadThatGrowsPastTheBytesReadFailsTheStart) {
     EXPECT_EQ(KvWdmPoolLive(0), 0);
 }
 
-TEST(UsbConfig, TheSharedDeliverableExportsDriverEntryAndRuns) {
+TEST(UsbConfig, TheSharedDeliverableExportsDriverEntryAndRuns)
+{
     std::string path = std::string(KV_BINARY_DIR) + "/usb/KVCUSBP.so";
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();

@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(UsbPnp, QueryRemoveThenCancelLeavesTheDeviceStarted) {
+TEST(UsbPnp, QueryRemoveThenCancelLeavesTheDeviceStarted)
+{
     Rig r;
     RigSetup(&r);
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
@@ -27,7 +28,8 @@ TEST(UsbPnp, QueryRemoveThenCancelLeavesTheDeviceStarted) {
     RigFinish(&r);
 }
 
-TEST(UsbPnp, QueryRemoveWaitsForAWriteInFlight) {
+TEST(UsbPnp, QueryRemoveWaitsForAWriteInFlight)
+{
     Rig r;
     RigSetup(&r, 0, TRUE);
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
@@ -54,7 +56,8 @@ TEST(UsbPnp, QueryRemoveWaitsForAWriteInFlight) {
     RigFinish(&r);
 }
 
-TEST(UsbPnp, QueryStopFailsWhileStagesAreOutstanding) {
+TEST(UsbPnp, QueryStopFailsWhileStagesAreOutstanding)
+{
     Rig r;
     RigSetup(&r);
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
@@ -73,7 +76,8 @@ TEST(UsbPnp, QueryStopFailsWhileStagesAreOutstanding) {
     RigFinish(&r);
 }
 
-TEST(UsbPnp, StopAndStartAgainKeepsOpenHandlesWorkingAndLeaksNothing) {
+TEST(UsbPnp, StopAndStartAgainKeepsOpenHandlesWorkingAndLeaksNothing)
+{
     Rig r;
     RigSetup(&r, 600);
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
@@ -99,7 +103,8 @@ TEST(UsbPnp, StopAndStartAgainKeepsOpenHandlesWorkingAndLeaksNothing) {
     RigFinish(&r);
 }
 
-TEST(UsbPnp, AStopWhoseUnconfigureFailsReportsIt) {
+TEST(UsbPnp, AStopWhoseUnconfigureFailsReportsIt)
+{
     Rig r;
     RigSetup(&r);
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
@@ -112,7 +117,8 @@ TEST(UsbPnp, AStopWhoseUnconfigureFailsReportsIt) {
     RigFinish(&r);
 }
 
-TEST(UsbPnp, SurpriseRemovalDuringA64KWriteCompletesItAndRemoveDeletesTheDevice) {
+TEST(UsbPnp, SurpriseRemovalDuringA64KWriteCompletesItAndRemoveDeletesTheDevice)
+{
     for (BOOLEAN threaded : {FALSE, TRUE}) {
         SCOPED_TRACE(threaded ? "threaded" : "inline");
         Rig r;
@@ -142,7 +148,8 @@ TEST(UsbPnp, SurpriseRemovalDuringA64KWriteCompletesItAndRemoveDeletesTheDevice)
     }
 }
 
-TEST(UsbPnp, RemoveWithStagesQueuedCancelsThemWithoutAHang) {
+TEST(UsbPnp, RemoveWithStagesQueuedCancelsThemWithoutAHang)
+{
     Rig r;
     RigSetup(&r);
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
@@ -161,7 +168,8 @@ TEST(UsbPnp, RemoveWithStagesQueuedCancelsThemWithoutAHang) {
     RigFinish(&r);
 }
 
-TEST(UsbPnp, RemoveAfterAFailedStartAndSystemControlCountBack) {
+TEST(UsbPnp, RemoveAfterAFailedStartAndSystemControlCountBack)
+{
     Rig r;
     RigSetup(&r);
     r.setup.ConfigLength = 0;

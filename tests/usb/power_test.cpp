@@ -7,13 +7,15 @@
 
 namespace {
 
-std::vector<DEVICE_POWER_STATE> Requested() {
+std::vector<DEVICE_POWER_STATE> Requested()
+{
     DEVICE_POWER_STATE buf[64];
     long n = KvPoRequested(buf, 64);
     return std::vector<DEVICE_POWER_STATE>(buf, buf + (n < 64 ? n : 64));
 }
 
-void WakeCaps(Rig* r) {
+void WakeCaps(Rig* r)
+{
     DEVICE_CAPABILITIES& c = r->setup.Capabilities;
     c.DeviceState[PowerSystemSleeping1] = PowerDeviceD1;
     c.DeviceState[PowerSystemSleeping2] = PowerDeviceD3;
@@ -21,7 +23,8 @@ void WakeCaps(Rig* r) {
     c.DeviceWake = PowerDeviceD1;
 }
 
-TEST(UsbPower, SystemStatesAskForTheDeviceStatesOfTheTable) {
+TEST(UsbPower, SystemStatesAskForTheDeviceStatesOfTheTable)
+{
     Rig r;
     RigSetup(&r);
     WakeCaps(&r);
@@ -37,8 +40,7 @@ TEST(UsbPower, SystemStatesAskForTheDeviceStatesOfTheTable) {
         {PowerSystemWorking, 1, PowerDeviceD0},    // the first system request always asks
         {PowerSystemWorking, 0, PowerDeviceD0},    // already there: passed down only
         {PowerSystemSleeping1, 1, PowerDeviceD3},  // no wait-wake armed: D3
-        {PowerSystemHibernate, 0, PowerDeviceD3},
-        {PowerSystemWorking, 1, PowerDeviceD0},
+        {PowerSystemHibernate, 0, PowerDeviceD3}, {PowerSystemWorking, 1, PowerDeviceD0},
     };
     size_t seen = 0;
     for (const Step& s : steps) {
@@ -65,7 +67,8 @@ TEST(UsbPower, SystemStatesAskForTheDeviceStatesOfTheTable) {
     // Armed from D3: a sleep state then asks for the capabilities' device state.
     EXPECT_EQ(KvPoSendSystemPower(r.pdo, PowerSystemSleeping2), STATUS_SUCCESS);
     ww = KvPoStartWaitWake(r.pdo);
-    for (int i = 0; i < 1000 && !KvUsbWaitWakePending(r.bus); i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 1000 && !KvUsbWaitWakePending(r.bus); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(KvUsbWaitWakePending(r.bus));
     EXPECT_TRUE(dev->WaitWakeArmed);
     EXPECT_EQ(KvPoSendSystemPower(r.pdo, PowerSystemSleeping1), STATUS_SUCCESS);
@@ -79,21 +82,24 @@ TEST(UsbPower, SystemStatesAskForTheDeviceStatesOfTheTable) {
     RigFinish(&r);
 }
 
-TEST(UsbPower, WaitWakeArmedAtRemovalIsCompletedByTheBus) {
+TEST(UsbPower, WaitWakeArmedAtRemovalIsCompletedByTheBus)
+{
     Rig r;
     RigSetup(&r);
     WakeCaps(&r);
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
     EXPECT_EQ(KvPoSendSystemPower(r.pdo, PowerSystemSleeping2), STATUS_SUCCESS);
     KV_POWER_REQUEST* ww = KvPoStartWaitWake(r.pdo);
-    for (int i = 0; i < 1000 && !KvUsbWaitWakePending(r.bus); i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 1000 && !KvUsbWaitWakePending(r.bus); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     RigFinish(&r);
     EXPECT_EQ(KvPoFinishWaitWake(ww), STATUS_NO_SUCH_DEVICE);
 }
 
 class UsbSelfPower : public testing::TestWithParam<KV_POWER_DELIVERY> {};
 
-TEST_P(UsbSelfPower, SuspendsOnTheLastCloseAndResumesOnOpen) {
+TEST_P(UsbSelfPower, SuspendsOnTheLastCloseAndResumesOnOpen)
+{
     Rig r;
     RigSetup(&r);
     DEVICE_CAPABILITIES& c = r.setup.Capabilities;
@@ -139,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Delivery, UsbSelfPower, testing::Values(KvPowerSynchron
 // The last close decides to suspend and is overtaken by an open, whose resume
 // finds the device still at D0 and nothing in progress: the close's request,
 // made afterwards, must not power the device down under the open pipe.
-TEST(UsbPower, ASuspendOvertakenByAnOpenIsNotMade) {
+TEST(UsbPower, ASuspendOvertakenByAnOpenIsNotMade)
+{
     for (KV_POWER_DELIVERY mode : {KvPowerSynchronous, KvPowerWorker}) {
         SCOPED_TRACE(mode);
         Rig r;
@@ -169,7 +176,8 @@ TEST(UsbPower, ASuspendOvertakenByAnOpenIsNotMade) {
 // Opens and closes of one device from several threads at once: a close's
 // suspend must never land after an open's resume, and no waiter may miss
 // the end of a power change (a hang is caught by the watchdog).
-TEST(UsbPower, ConcurrentOpensAndClosesKeepTheDeviceUpWhileAPipeIsOpen) {
+TEST(UsbPower, ConcurrentOpensAndClosesKeepTheDeviceUpWhileAPipeIsOpen)
+{
     Rig r;
     RigSetup(&r, 0, TRUE);
     r.setup.Capabilities.DeviceState[PowerSystemSleeping1] = PowerDeviceD2;
@@ -208,7 +216,8 @@ TEST(UsbPower, ConcurrentOpensAndClosesKeepTheDeviceUpWhileAPipeIsOpen) {
     RigFinish(&r);
 }
 
-TEST(UsbPower, NoSuspendStateMeansNoSelfPowerRequests) {
+TEST(UsbPower, NoSuspendStateMeansNoSelfPowerRequests)
+{
     Rig r;
     RigSetup(&r);  // every sleep state maps to D3
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
@@ -218,7 +227,8 @@ TEST(UsbPower, NoSuspendStateMeansNoSelfPowerRequests) {
     RigFinish(&r);
 }
 
-TEST(UsbPower, FailedPowerUpsAndRequestsThatCannotBeIssuedGiveEverythingBack) {
+TEST(UsbPower, FailedPowerUpsAndRequestsThatCannotBeIssuedGiveEverythingBack)
+{
     Rig r;
     RigSetup(&r);
     r.setup.Capabilities.DeviceState[PowerSystemSleeping1] = PowerDeviceD2;

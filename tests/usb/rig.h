@@ -32,7 +32,8 @@ struct Rig {
     USBDEV* Dev() { return DevOf(Fdo()); }
 };
 
-inline void RigSetup(Rig* r, ULONG padTo = 0, BOOLEAN threaded = FALSE) {
+inline void RigSetup(Rig* r, ULONG padTo = 0, BOOLEAN threaded = FALSE)
+{
     static const KV_USB_ENDPOINT eps[2] = {{0x01, USB_ENDPOINT_TYPE_BULK, kPacket},
                                            {0x82, USB_ENDPOINT_TYPE_BULK, kPacket}};
     KvUsbDefaultSetup(&r->setup, eps, 2, padTo);
@@ -40,7 +41,8 @@ inline void RigSetup(Rig* r, ULONG padTo = 0, BOOLEAN threaded = FALSE) {
 }
 
 // Creates the bus device, loads the driver and adds the device.
-inline NTSTATUS RigAdd(Rig* r) {
+inline NTSTATUS RigAdd(Rig* r)
+{
     r->bus = KvUsbCreate(&r->setup);
     r->pdo = KvUsbPdo(r->bus);
     EXPECT_EQ(KvPnpLoadDriver(r->entry, &r->driver), STATUS_SUCCESS);
@@ -55,7 +57,8 @@ inline NTSTATUS RigAdd(Rig* r) {
     return s;
 }
 
-inline NTSTATUS RigStart(Rig* r) {
+inline NTSTATUS RigStart(Rig* r)
+{
     NTSTATUS s = RigAdd(r);
     if (!NT_SUCCESS(s)) return s;
     s = KvPnpSend(r->pdo, IRP_MN_START_DEVICE);
@@ -63,14 +66,16 @@ inline NTSTATUS RigStart(Rig* r) {
     return s;
 }
 
-inline KV_USER_FILE* RigOpen(Rig* r, const char16_t* name, NTSTATUS expect = STATUS_SUCCESS) {
+inline KV_USER_FILE* RigOpen(Rig* r, const char16_t* name, NTSTATUS expect = STATUS_SUCCESS)
+{
     KV_USER_FILE* f = nullptr;
     EXPECT_EQ(KvUserOpen(&r->linkName, name, &f), expect);
     return f;
 }
 
 // Removes the device (as the platform would from its state) and unloads the driver.
-inline void RigFinish(Rig* r) {
+inline void RigFinish(Rig* r)
+{
     if (r->bus && !r->removed) {
         if (r->started && !r->surprised) {
             EXPECT_EQ(KvPnpSend(r->pdo, IRP_MN_QUERY_REMOVE_DEVICE), STATUS_SUCCESS);
@@ -86,26 +91,30 @@ inline void RigFinish(Rig* r) {
 }
 
 // The request count once completion routines still running on the bus thread are done.
-inline LONG SettledIoCount(Rig* r, LONG want = 1) {
+inline LONG SettledIoCount(Rig* r, LONG want = 1)
+{
     USBDEV* dev = r->Dev();
     for (int i = 0; i < 2000 && InterlockedRead(&dev->IoUseCount) != want; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return InterlockedRead(&dev->IoUseCount);
 }
 
-inline std::string RigLog(Rig* r) {
+inline std::string RigLog(Rig* r)
+{
     std::vector<char> buf(1 << 16);
     KvUsbLog(r->bus, buf.data(), buf.size());
     return std::string(buf.data());
 }
 
-inline std::vector<UCHAR> Pattern(ULONG n, UCHAR seed = 0) {
+inline std::vector<UCHAR> Pattern(ULONG n, UCHAR seed = 0)
+{
     std::vector<UCHAR> v(n);
     for (ULONG i = 0; i < n; i++) v[i] = (UCHAR)(i * 7 + seed + (i >> 8));
     return v;
 }
 
-inline std::vector<UCHAR> OutBytes(Rig* r, ULONG pipe = kPipeOut) {
+inline std::vector<UCHAR> OutBytes(Rig* r, ULONG pipe = kPipeOut)
+{
     ULONG n = KvUsbOutBytes(r->bus, pipe, nullptr, 0);
     std::vector<UCHAR> v(n);
     KvUsbOutBytes(r->bus, pipe, v.data(), n);

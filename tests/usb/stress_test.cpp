@@ -12,7 +12,8 @@ namespace {
 constexpr int kOpsPerThread = 300;
 constexpr int kPnpSteps = 40;
 
-bool Acceptable(NTSTATUS s) {
+bool Acceptable(NTSTATUS s)
+{
     // A stalled pipe, an overflowing packet, a transfer that raced a stop to the bus.
     if (s == STATUS_UNSUCCESSFUL || s == STATUS_DEVICE_DATA_ERROR || s == STATUS_INVALID_PARAMETER) return true;
     if (!(s == STATUS_SUCCESS || s == STATUS_DELETE_PENDING || s == STATUS_DEVICE_BUSY || s == STATUS_CANCELLED ||
@@ -22,7 +23,8 @@ bool Acceptable(NTSTATUS s) {
            s == STATUS_DEVICE_NOT_CONNECTED || s == STATUS_INVALID_HANDLE;
 }
 
-void Writer(Rig* r, unsigned seed, std::atomic<int>* bad) {
+void Writer(Rig* r, unsigned seed, std::atomic<int>* bad)
+{
     std::mt19937 rng(seed);
     std::vector<UCHAR> data = Pattern(8192, (UCHAR)seed);
     KV_USER_FILE* f = nullptr;
@@ -51,7 +53,8 @@ void Writer(Rig* r, unsigned seed, std::atomic<int>* bad) {
     if (f) KvUserClose(f);
 }
 
-void Reader(Rig* r, unsigned seed, std::atomic<int>* bad) {
+void Reader(Rig* r, unsigned seed, std::atomic<int>* bad)
+{
     std::mt19937 rng(seed);
     std::vector<UCHAR> buf(4096);
     KV_USER_FILE* f = nullptr;
@@ -73,7 +76,8 @@ void Reader(Rig* r, unsigned seed, std::atomic<int>* bad) {
     if (f) KvUserClose(f);
 }
 
-void RunSeed(unsigned seed) {
+void RunSeed(unsigned seed)
+{
     Rig r;
     RigSetup(&r, 600, TRUE);
     r.setup.Capabilities.DeviceState[PowerSystemSleeping1] = PowerDeviceD2;
@@ -105,8 +109,12 @@ void RunSeed(unsigned seed) {
             EXPECT_EQ(KvPoSendSystemPower(r.pdo, rng() % 2 ? PowerSystemWorking : PowerSystemSleeping1),
                       STATUS_SUCCESS);
             break;
-        case 2: KvUsbStallAfter(r.bus, kPipeOut, rng() % 8); break;
-        default: KvPnpSendSystemControl(r.pdo); break;
+        case 2:
+            KvUsbStallAfter(r.bus, kPipeOut, rng() % 8);
+            break;
+        default:
+            KvPnpSendSystemControl(r.pdo);
+            break;
         }
     }
     if (stopped) {
@@ -125,7 +133,8 @@ void RunSeed(unsigned seed) {
     EXPECT_EQ(KvWdmPoolLive(0), 0);
 }
 
-TEST(UsbStress, SeededRandomOperationsNeverHangLeakOrMisuseARequest) {
+TEST(UsbStress, SeededRandomOperationsNeverHangLeakOrMisuseARequest)
+{
     for (unsigned seed : {11u, 23u, 47u}) {
         SCOPED_TRACE(seed);
         RunSeed(seed);

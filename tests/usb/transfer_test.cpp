@@ -11,21 +11,24 @@ protected:
     KV_USER_FILE* out = nullptr;
     KV_USER_FILE* in = nullptr;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         RigSetup(&r, 0, GetParam());
         ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
         out = RigOpen(&r, u"\\PIPE00");
         in = RigOpen(&r, u"\\PIPE01");
         KvUsbClearLog(r.bus);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (out) KvUserClose(out);
         if (in) KvUserClose(in);
         RigFinish(&r);
         EXPECT_EQ(KvWdmPoolLive(0), 0);
     }
     // The device's count of requests is back to its own once everything is done.
-    void ExpectIdle() {
+    void ExpectIdle()
+    {
         if (!r.removed) {
             EXPECT_EQ(SettledIoCount(&r), 1);
             EXPECT_EQ(r.Dev()->MasterIrp, nullptr);
@@ -35,7 +38,8 @@ protected:
     }
 };
 
-TEST_P(UsbTransfer, WritesAreCutIntoStagesOfAtMost256Bytes) {
+TEST_P(UsbTransfer, WritesAreCutIntoStagesOfAtMost256Bytes)
+{
     struct Case {
         ULONG length;
         NTSTATUS status;
@@ -44,12 +48,8 @@ TEST_P(UsbTransfer, WritesAreCutIntoStagesOfAtMost256Bytes) {
     };
     const Case table[] = {
         {0, STATUS_SUCCESS, 1, 0},  // a zero-length packet
-        {1, STATUS_SUCCESS, 1, 1},
-        {256, STATUS_SUCCESS, 1, 256},
-        {257, STATUS_SUCCESS, 2, 1},
-        {1000, STATUS_SUCCESS, 4, 232},
-        {65536, STATUS_SUCCESS, 256, 256},
-        {65537, STATUS_INVALID_PARAMETER, 0, 0},
+        {1, STATUS_SUCCESS, 1, 1},      {256, STATUS_SUCCESS, 1, 256},     {257, STATUS_SUCCESS, 2, 1},
+        {1000, STATUS_SUCCESS, 4, 232}, {65536, STATUS_SUCCESS, 256, 256}, {65537, STATUS_INVALID_PARAMETER, 0, 0},
     };
     ULONG total = 0;
     std::vector<UCHAR> all;
@@ -76,7 +76,8 @@ TEST_P(UsbTransfer, WritesAreCutIntoStagesOfAtMost256Bytes) {
     EXPECT_EQ(OutBytes(&r), all);  // every byte, in order
 }
 
-TEST_P(UsbTransfer, ReadsFollowShortPacketsAndStayContiguous) {
+TEST_P(UsbTransfer, ReadsFollowShortPacketsAndStayContiguous)
+{
     struct Case {
         const char* name;
         ULONG length;
@@ -84,10 +85,8 @@ TEST_P(UsbTransfer, ReadsFollowShortPacketsAndStayContiguous) {
         ULONG expect;
     };
     const Case table[] = {
-        {"single stage, short", 200, {100}, 100},
-        {"300 answered with 100", 300, {100}, 100},
-        {"second stage short", 600, {300}, 300},
-        {"next answer moves up", 600, {100, 50}, 150},
+        {"single stage, short", 200, {100}, 100}, {"300 answered with 100", 300, {100}, 100},
+        {"second stage short", 600, {300}, 300},  {"next answer moves up", 600, {100, 50}, 150},
         {"exact fill", 512, {512}, 512},
     };
     for (const Case& c : table) {
@@ -112,7 +111,8 @@ TEST_P(UsbTransfer, ReadsFollowShortPacketsAndStayContiguous) {
     }
 }
 
-TEST_P(UsbTransfer, AStalledPipeFailsTheWriteWithTheBytesMoved) {
+TEST_P(UsbTransfer, AStalledPipeFailsTheWriteWithTheBytesMoved)
+{
     KvUsbStallAfter(r.bus, kPipeOut, 2);
     std::vector<UCHAR> data = Pattern(1024);
     ULONG done = 0;
@@ -126,7 +126,8 @@ TEST_P(UsbTransfer, AStalledPipeFailsTheWriteWithTheBytesMoved) {
     EXPECT_EQ(done, 1024u);
 }
 
-TEST_P(UsbTransfer, AllocationFailureAtAStageCompletesWithWhatWasSent) {
+TEST_P(UsbTransfer, AllocationFailureAtAStageCompletesWithWhatWasSent)
+{
     std::vector<UCHAR> data = Pattern(1024);
     // The table, then per stage its request, descriptor and transfer block: fail stage 2's request.
     KvWdmFailAllocation(1 + 3 * 2 + 1);
@@ -147,7 +148,8 @@ TEST_P(UsbTransfer, AllocationFailureAtAStageCompletesWithWhatWasSent) {
     ExpectIdle();
 }
 
-TEST_P(UsbTransfer, CancellingTheMasterCancelsItsStages) {
+TEST_P(UsbTransfer, CancellingTheMasterCancelsItsStages)
+{
     struct Case {
         ULONG completeFirst;  // stages the device finishes before the cancel
         ULONG expect;
@@ -159,7 +161,8 @@ TEST_P(UsbTransfer, CancellingTheMasterCancelsItsStages) {
         KV_USER_REQUEST* req = KvUserStartWrite(out, data.data(), 1024);
         EXPECT_EQ(KvUserDispatchStatus(req), STATUS_PENDING);
         ASSERT_TRUE(KvUsbWaitQueued(r.bus, kPipeOut, 4));
-        for (ULONG i = 0; i < c.completeFirst; i++) EXPECT_TRUE(KvUsbCompleteNext(r.bus, kPipeOut, 256, STATUS_SUCCESS));
+        for (ULONG i = 0; i < c.completeFirst; i++)
+            EXPECT_TRUE(KvUsbCompleteNext(r.bus, kPipeOut, 256, STATUS_SUCCESS));
         EXPECT_TRUE(KvUserCancel(req));
         ULONG done = 0;
         EXPECT_EQ(KvUserWait(req, &done), STATUS_CANCELLED);
@@ -177,7 +180,8 @@ TEST_P(UsbTransfer, CancellingTheMasterCancelsItsStages) {
     ExpectIdle();
 }
 
-TEST_P(UsbTransfer, UnplugMidTransferFailsWithDeviceNotConnected) {
+TEST_P(UsbTransfer, UnplugMidTransferFailsWithDeviceNotConnected)
+{
     KvUsbHold(r.bus, kPipeOut, TRUE);
     std::vector<UCHAR> data = Pattern(2048);
     KV_USER_REQUEST* req = KvUserStartWrite(out, data.data(), 2048);
@@ -195,7 +199,8 @@ TEST_P(UsbTransfer, UnplugMidTransferFailsWithDeviceNotConnected) {
     r.surprised = true;
 }
 
-TEST_P(UsbTransfer, ASecondTransferOfTheSameKindIsRefusedAsBusy) {
+TEST_P(UsbTransfer, ASecondTransferOfTheSameKindIsRefusedAsBusy)
+{
     KvUsbHold(r.bus, kPipeOut, TRUE);
     std::vector<UCHAR> data = Pattern(1024);
     KV_USER_REQUEST* big = KvUserStartWrite(out, data.data(), 1024);
@@ -212,7 +217,8 @@ TEST_P(UsbTransfer, ASecondTransferOfTheSameKindIsRefusedAsBusy) {
     ExpectIdle();
 }
 
-TEST_P(UsbTransfer, DeviceControlCodes) {
+TEST_P(UsbTransfer, DeviceControlCodes)
+{
     KV_USER_FILE* dev = RigOpen(&r, u"");
     ULONG total = r.setup.ConfigLength;
     std::vector<UCHAR> buf(total + 8, 0xEE);
@@ -262,7 +268,8 @@ TEST_P(UsbTransfer, DeviceControlCodes) {
     ExpectIdle();
 }
 
-TEST_P(UsbTransfer, FilesWithoutAPipeCannotTransfer) {
+TEST_P(UsbTransfer, FilesWithoutAPipeCannotTransfer)
+{
     KV_USER_FILE* dev = RigOpen(&r, u"");
     std::vector<UCHAR> data(600);
     ULONG done;
@@ -276,15 +283,24 @@ TEST_P(UsbTransfer, FilesWithoutAPipeCannotTransfer) {
 INSTANTIATE_TEST_SUITE_P(Bus, UsbTransfer, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Threaded" : "Inline"; });
 
-TEST(UsbPipes, PipeNumberIsTheTrailingDecimalAndSaturates) {
+TEST(UsbPipes, PipeNumberIsTheTrailingDecimalAndSaturates)
+{
     struct Case {
         const char16_t* name;
         ULONG pipe;
     };
     const Case table[] = {
-        {u"\\PIPE01", 1},   {u"\\PIPE1x", 1},  {u"\\1", 1},         {u"\\PIPE", 0},
-        {u"x", 0},          {u"7", 0},         {u"\\PIPE255", 255}, {u"\\PIPE256", PIPE_NUMBER_LIMIT},
-        {u"\\PIPE4294967297", PIPE_NUMBER_LIMIT}, {u"\\PIPE0000000000000002", 2}, {u"\\P3PE", 3},
+        {u"\\PIPE01", 1},
+        {u"\\PIPE1x", 1},
+        {u"\\1", 1},
+        {u"\\PIPE", 0},
+        {u"x", 0},
+        {u"7", 0},
+        {u"\\PIPE255", 255},
+        {u"\\PIPE256", PIPE_NUMBER_LIMIT},
+        {u"\\PIPE4294967297", PIPE_NUMBER_LIMIT},
+        {u"\\PIPE0000000000000002", 2},
+        {u"\\P3PE", 3},
         {u"\\PIPE\x0661", 0},  // only ASCII digits count
     };
     for (const Case& c : table) {
@@ -294,7 +310,8 @@ TEST(UsbPipes, PipeNumberIsTheTrailingDecimalAndSaturates) {
     }
 }
 
-TEST(UsbPipes, OpenNamesOnATwoPipeInterface) {
+TEST(UsbPipes, OpenNamesOnATwoPipeInterface)
+{
     Rig r;
     RigSetup(&r);
     ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);

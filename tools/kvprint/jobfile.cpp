@@ -102,15 +102,12 @@ struct BLITROP {
 };
 
 const BLITROP s_aBlitRops[] = {
-    {"PATCOPY", PATCOPY}, {"PATINVERT", PATINVERT}, {"DSTINVERT", DSTINVERT}, {"BLACKNESS", BLACKNESS},
-    {"WHITENESS", WHITENESS},
+    {"PATCOPY", PATCOPY},     {"PATINVERT", PATINVERT}, {"DSTINVERT", DSTINVERT},
+    {"BLACKNESS", BLACKNESS}, {"WHITENESS", WHITENESS},
 };
 
 // The four-operand word of a ROP3 code: the operation byte in both halves (no mask).
-ROP4 Rop4(ULONG rop3)
-{
-    return (ROP4)(((rop3 >> 16) & 0xFF) * 0x0101);
-}
+ROP4 Rop4(ULONG rop3) { return (ROP4)(((rop3 >> 16) & 0xFF) * 0x0101); }
 
 const BLITROP* FindBlitRop(const std::string& name)
 {
@@ -272,7 +269,8 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
         return TRUE;
     }
     return r.Expected("a command (page, pen, style, brush, move, line, bezier, close, stroke, fill, strokefill, "
-                      "rect, blit, clip, copies, passthrough), not \"" + k + "\"");
+                      "rect, blit, clip, copies, passthrough), not \"" +
+                      k + "\"");
 }
 
 }  // namespace

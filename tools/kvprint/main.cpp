@@ -17,10 +17,9 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: kvprint [--model NAME] [--set FIELD=VALUE]... [-o FILE] [--driver PATH] JOB\n"
-    "       kvprint --list-models\n"
-    "  FIELD: orientation=portrait|landscape, paper=CODE|FORM NAME, copies=N, resolution=DPI\n";
+const char kUsage[] = "usage: kvprint [--model NAME] [--set FIELD=VALUE]... [-o FILE] [--driver PATH] JOB\n"
+                      "       kvprint --list-models\n"
+                      "  FIELD: orientation=portrait|landscape, paper=CODE|FORM NAME, copies=N, resolution=DPI\n";
 
 struct Options {
     std::u16string model = KVPRINT_DEFAULT_MODEL;
@@ -80,8 +79,10 @@ BOOL WriteStream(const char* path, const std::string& bytes)
     FILE* f = path ? std::fopen(path, "wb") : stdout;
     if (!f) return FALSE;
     BOOL ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (path) ok = std::fclose(f) == 0 && ok;
-    else ok = std::fflush(f) == 0 && ok;
+    if (path)
+        ok = std::fclose(f) == 0 && ok;
+    else
+        ok = std::fflush(f) == 0 && ok;
     return ok;
 }
 
@@ -162,8 +163,7 @@ int main(int argc, char** argv)
     int row = FindModel(o.model);
     if (row < 0) {
         std::string near;
-        for (const std::u16string& n : NearestModels(o.model, KVPRINT_NEAREST_NAMES))
-            near += "\n  " + Narrow(n);
+        for (const std::u16string& n : NearestModels(o.model, KVPRINT_NEAREST_NAMES)) near += "\n  " + Narrow(n);
         std::fprintf(stderr, "kvprint: unknown model \"%s\"; the nearest names are:%s\n", Narrow(o.model).c_str(),
                      near.c_str());
         return KVPRINT_EXIT_USAGE;

@@ -5,20 +5,11 @@
 #include "lib/modeldb.h"
 #include "tools/kvprint/kvprint.h"
 
-int ModelCount()
-{
-    return KV_MODEL_COUNT;
-}
+int ModelCount() { return KV_MODEL_COUNT; }
 
-std::u16string ModelNameAt(int i)
-{
-    return std::u16string(DeviceName_Info[i].ModelName);
-}
+std::u16string ModelNameAt(int i) { return std::u16string(DeviceName_Info[i].ModelName); }
 
-static char16_t Lower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? (char16_t)(c - u'A' + u'a') : c;
-}
+static char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? (char16_t)(c - u'A' + u'a') : c; }
 
 static std::u16string LowerAll(std::u16string s)
 {

@@ -14,10 +14,7 @@ struct PbmText {
     size_t at;
 };
 
-BOOL PbmSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+BOOL PbmSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Skips white space and comments ("#" to the end of the line).
 void SkipHeaderSpace(PbmText& t)

@@ -35,10 +35,7 @@ BOOL Failed(std::string* err, const char* what, int line)
     return FALSE;
 }
 
-ULONG DeviceColor(long r, long g, long b)
-{
-    return KvEngDeviceColor(RGB(r, g, b));
-}
+ULONG DeviceColor(long r, long g, long b) { return KvEngDeviceColor(RGB(r, g, b)); }
 
 void SetBrush(PlayState& s, KVENG_BRUSH* pbr)
 {
@@ -102,8 +99,8 @@ BOOL StrokeFill(PlayState& s, const JobCommand& c, std::string* err)
     KVENG_LINEATTRS kla;
     PenLineAttrs(s, &kla);
     FLONG fl = c.winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
-    BOOL ok = KvEngStrokeAndFillPath(s.pdev, s.ppath, s.pclip, nullptr, pen, &kla.la, s.pbrush, nullptr, MIX_COPYPEN,
-                                     fl);
+    BOOL ok =
+        KvEngStrokeAndFillPath(s.pdev, s.ppath, s.pclip, nullptr, pen, &kla.la, s.pbrush, nullptr, MIX_COPYPEN, fl);
     KvEngReleaseBrush(pen);
     return ok || Failed(err, "DrvStrokeAndFillPath", c.line);
 }
@@ -134,10 +131,7 @@ BOOL PaintRect(PlayState& s, const JobCommand& c, std::string* err)
 }
 
 // TRUE when a raster operation reads the pattern (its result changes with the pattern bit).
-BOOL RopUsesPattern(ROP4 rop4)
-{
-    return ((rop4 >> 4) & 0x0F) != (rop4 & 0x0F);
-}
+BOOL RopUsesPattern(ROP4 rop4) { return ((rop4 >> 4) & 0x0F) != (rop4 & 0x0F); }
 
 // A pattern brush of the command's 8 rows: colour of the 0 dots, then of the 1 dots.
 KVENG_BRUSH* PatternBrush(const JobCommand& c)
@@ -145,8 +139,7 @@ KVENG_BRUSH* PatternBrush(const JobCommand& c)
     const std::vector<long>& a = c.args;
     BYTE aj[KVPRINT_PATTERN_SIZE * 4] = {};  // rows padded to whole 32-bit words
     for (int y = 0; y < KVPRINT_PATTERN_SIZE; y++) aj[y * 4] = (BYTE)c.bytes[y];
-    KVENG_BITMAP* pbm =
-        KvEngCreateBitmap(BMF_1BPP, KVPRINT_PATTERN_SIZE, KVPRINT_PATTERN_SIZE, TRUE, aj, sizeof aj);
+    KVENG_BITMAP* pbm = KvEngCreateBitmap(BMF_1BPP, KVPRINT_PATTERN_SIZE, KVPRINT_PATTERN_SIZE, TRUE, aj, sizeof aj);
     if (!pbm) return nullptr;
     ULONG aul[2] = {DeviceColor(a[0], a[1], a[2]), DeviceColor(a[3], a[4], a[5])};
     KVENG_BRUSH* pbr = KvEngCreatePatternBrush(pbm, aul, 2);
@@ -181,10 +174,7 @@ BOOL Escape(PlayState& s, const JobCommand& c, std::string* err)
     return r != 0xFFFFFFFFu || Failed(err, "DrvEscape (PASSTHROUGH)", c.line);
 }
 
-FIX Fx(long v)
-{
-    return (FIX)(v * 16);
-}
+FIX Fx(long v) { return (FIX)(v * 16); }
 
 }  // namespace
 
@@ -196,7 +186,8 @@ BOOL PlayJob(KVENG_DEVICE* pdev, const std::vector<JobCommand>& cmds, std::strin
         const std::vector<long>& a = c.args;
         switch (c.op) {
         case OP_PAGE:
-            if (!KvEngEndPage(pdev)) return Failed(err, "the page end (DrvStartBanding/DrvNextBand/DrvSendPage)", c.line);
+            if (!KvEngEndPage(pdev))
+                return Failed(err, "the page end (DrvStartBanding/DrvNextBand/DrvSendPage)", c.line);
             if (!KvEngStartPage(pdev)) return Failed(err, "DrvStartPage", c.line);
             break;
         case OP_PEN:

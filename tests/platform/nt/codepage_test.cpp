@@ -17,11 +17,16 @@ struct RoundTrip {
 };
 
 const RoundTrip kRoundTrips[] = {
-    {1252, u"Gr\u00FC\u00DFe \u20AC", "Gr\xFC\xDF" "e \x80"},
-    {932, u"\u65E5\u672C\u8A9E\uFF71A", "\x93\xFA\x96\x7B\x8C\xEA\xB1" "A"},
+    {1252, u"Gr\u00FC\u00DFe \u20AC",
+     "Gr\xFC\xDF"
+     "e \x80"},
+    {932, u"\u65E5\u672C\u8A9E\uFF71A",
+     "\x93\xFA\x96\x7B\x8C\xEA\xB1"
+     "A"},
 };
 
-TEST(CodePage, RoundTripsThroughBothDirections) {
+TEST(CodePage, RoundTripsThroughBothDirections)
+{
     for (const RoundTrip& t : kRoundTrips) {
         SCOPED_TRACE(t.cp);
         char mb[32];
@@ -35,12 +40,12 @@ TEST(CodePage, RoundTripsThroughBothDirections) {
         // CP_ACP follows the host switch.
         ASSERT_TRUE(KvSetAnsiCodePage(t.cp));
         EXPECT_EQ(GetACP(), t.cp);
-        EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, t.bytes.c_str(), (int)t.bytes.size(), wide, 32),
-                  (int)t.wide.size());
+        EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, t.bytes.c_str(), (int)t.bytes.size(), wide, 32), (int)t.wide.size());
     }
 }
 
-TEST(CodePage, SizeQueryAndTooSmallBufferNeverWritePast) {
+TEST(CodePage, SizeQueryAndTooSmallBufferNeverWritePast)
+{
     const WCHAR* src = u"\u65E5\u672C";
     EXPECT_EQ(WideCharToMultiByte(932, 0, src, -1, nullptr, 0, nullptr, nullptr), 5);
     EXPECT_EQ(WideCharToMultiByte(932, 0, src, 2, nullptr, 0, nullptr, nullptr), 4);
@@ -48,16 +53,26 @@ TEST(CodePage, SizeQueryAndTooSmallBufferNeverWritePast) {
     std::memset(mb, 'x', sizeof mb);
     EXPECT_EQ(WideCharToMultiByte(932, 0, src, -1, mb, 3, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
-    EXPECT_EQ(std::string(mb, 6), std::string("\x93\xFA" "xxxx"));  // whole characters only
+    EXPECT_EQ(std::string(mb, 6), std::string("\x93\xFA"
+                                              "xxxx"));  // whole characters only
 
-    EXPECT_EQ(MultiByteToWideChar(932, 0, "\x93\xFA" "AB", -1, nullptr, 0), 4);
+    EXPECT_EQ(MultiByteToWideChar(932, 0,
+                                  "\x93\xFA"
+                                  "AB",
+                                  -1, nullptr, 0),
+              4);
     WCHAR w[4] = {u'x', u'x', u'x', u'x'};
-    EXPECT_EQ(MultiByteToWideChar(932, 0, "\x93\xFA" "AB", -1, w, 2), 0);
+    EXPECT_EQ(MultiByteToWideChar(932, 0,
+                                  "\x93\xFA"
+                                  "AB",
+                                  -1, w, 2),
+              0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(w[2], u'x');
 }
 
-TEST(CodePage, RefusesBadArguments) {
+TEST(CodePage, RefusesBadArguments)
+{
     char mb[4];
     WCHAR w[4];
     EXPECT_EQ(WideCharToMultiByte(1251, 0, u"a", -1, mb, 4, nullptr, nullptr), 0);
@@ -69,7 +84,8 @@ TEST(CodePage, RefusesBadArguments) {
     EXPECT_FALSE(KvSetAnsiCodePage(850));
 }
 
-TEST(CodePage, UnmappableAndInvalidCharacters) {
+TEST(CodePage, UnmappableAndInvalidCharacters)
+{
     char mb[8];
     BOOL used = FALSE;
     EXPECT_EQ(WideCharToMultiByte(1252, 0, u"a\u65E5", 2, mb, 8, nullptr, &used), 2);
@@ -86,14 +102,15 @@ TEST(CodePage, UnmappableAndInvalidCharacters) {
     EXPECT_EQ(w[0], 0x30FB);
 }
 
-TEST(CodePage, LeadBytes) {
+TEST(CodePage, LeadBytes)
+{
     struct Case {
         UINT cp;
         BYTE b;
         BOOL lead;
     } const cases[] = {
-        {932, 0x81, TRUE},  {932, 0x9F, TRUE},  {932, 0xA0, FALSE}, {932, 0xB0, FALSE},
-        {932, 0xDF, FALSE}, {932, 0xE0, TRUE},  {932, 0xFC, TRUE},  {932, 0xFD, FALSE},
+        {932, 0x81, TRUE},  {932, 0x9F, TRUE},   {932, 0xA0, FALSE},    {932, 0xB0, FALSE},
+        {932, 0xDF, FALSE}, {932, 0xE0, TRUE},   {932, 0xFC, TRUE},     {932, 0xFD, FALSE},
         {932, 0x41, FALSE}, {1252, 0x81, FALSE}, {CP_ACP, 0x81, FALSE},
     };
     for (const Case& c : cases) EXPECT_EQ(IsDBCSLeadByteEx(c.cp, c.b), c.lead) << c.cp << " " << (int)c.b;
@@ -101,7 +118,8 @@ TEST(CodePage, LeadBytes) {
     EXPECT_TRUE(IsDBCSLeadByteEx(CP_ACP, 0x81));
 }
 
-TEST(CodePage, EngineCallsTruncateAtWholeCharacters) {
+TEST(CodePage, EngineCallsTruncateAtWholeCharacters)
+{
     KvSetAnsiCodePage(932);
     USHORT oem = 0, ansi = 0;
     EngGetCurrentCodePage(&oem, &ansi);
@@ -113,10 +131,14 @@ TEST(CodePage, EngineCallsTruncateAtWholeCharacters) {
     ULONG cb = 99;
     EngUnicodeToMultiByteN(mb, 3, &cb, src, 4);
     EXPECT_EQ(cb, 2u);
-    EXPECT_EQ(std::string(mb, 4), std::string("\x93\xFA" "xx"));
+    EXPECT_EQ(std::string(mb, 4), std::string("\x93\xFA"
+                                              "xx"));
 
     WCHAR w[3] = {u'x', u'x', u'x'};
-    EngMultiByteToUnicodeN(w, 5, &cb, "\x93\xFA\x96\x7B" "A", 5);  // room for two characters
+    EngMultiByteToUnicodeN(w, 5, &cb,
+                           "\x93\xFA\x96\x7B"
+                           "A",
+                           5);  // room for two characters
     EXPECT_EQ(cb, 4u);
     EXPECT_EQ(w[0], 0x65E5);
     EXPECT_EQ(w[1], 0x672C);

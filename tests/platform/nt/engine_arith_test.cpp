@@ -9,23 +9,36 @@
 
 namespace {
 
-TEST(EngineArith, MulDivRoundsHalfAwayFromZero) {
+TEST(EngineArith, MulDivRoundsHalfAwayFromZero)
+{
     struct CASE {
         INT a, b, c, q;
     } cases[] = {
-        {1, 1, 2, 1},        {-1, 1, 2, -1},    {1, -1, 2, -1},  {-1, -1, 2, 1},  {3, 1, 4, 1},
-        {1, 1, 4, 0},        {-3, 1, 4, -1},    {5, 1, -2, -3},  {0, 7, 3, 0},    {599, 254, 600, 254},
-        {2, 1, 3, 1},        {1, 1, 3, 0},      {-2, 1, 3, -1},  {7, 7, 7, 7},
+        {1, 1, 2, 1},
+        {-1, 1, 2, -1},
+        {1, -1, 2, -1},
+        {-1, -1, 2, 1},
+        {3, 1, 4, 1},
+        {1, 1, 4, 0},
+        {-3, 1, 4, -1},
+        {5, 1, -2, -3},
+        {0, 7, 3, 0},
+        {599, 254, 600, 254},
+        {2, 1, 3, 1},
+        {1, 1, 3, 0},
+        {-2, 1, 3, -1},
+        {7, 7, 7, 7},
         {100000, 100000, 10, 1000000000},  // the product needs 64 bits
         {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
         {INT_MIN, 1, 1, INT_MIN},
-        {INT_MAX, 2, 1, INT_MAX},    // beyond 32 bits: clamped
+        {INT_MAX, 2, 1, INT_MAX},  // beyond 32 bits: clamped
         {INT_MIN, 2, 1, INT_MIN},
     };
     for (const CASE& k : cases) EXPECT_EQ(EngMulDiv(k.a, k.b, k.c), k.q) << k.a << "*" << k.b << "/" << k.c;
 }
 
-TEST(EngineArith, FloatObjectsAreSingleFloatsAndGetLongTruncates) {
+TEST(EngineArith, FloatObjectsAreSingleFloatsAndGetLongTruncates)
+{
     struct CASE {
         float v;
         LONG l;
@@ -61,7 +74,8 @@ TEST(EngineArith, FloatObjectsAreSingleFloatsAndGetLongTruncates) {
     EXPECT_EQ(FLOATOBJ_GetLong(&f), INT_MAX);
 }
 
-TEST(EngineArith, TransformClassesAndPoints) {
+TEST(EngineArith, TransformClassesAndPoints)
+{
     struct CASE {
         XFORML m;
         ULONG gx;

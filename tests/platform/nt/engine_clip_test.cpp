@@ -9,7 +9,8 @@
 
 namespace {
 
-std::vector<RECTL> EnumAll(CLIPOBJ* pco, ULONG cj, ULONG iDir, ULONG* pcCalls) {
+std::vector<RECTL> EnumAll(CLIPOBJ* pco, ULONG cj, ULONG iDir, ULONG* pcCalls)
+{
     std::vector<ULONG> buf(cj / 4 + 1);
     std::vector<RECTL> out;
     CLIPOBJ_cEnumStart(pco, TRUE, CT_RECTANGLES, iDir, 0);
@@ -26,13 +27,17 @@ std::vector<RECTL> EnumAll(CLIPOBJ* pco, ULONG cj, ULONG iDir, ULONG* pcCalls) {
     return out;
 }
 
-TEST(EngineClip, ComplexityFollowsTheRectangleCount) {
+TEST(EngineClip, ComplexityFollowsTheRectangleCount)
+{
     RECTL rc[6] = {{0, 0, 1, 1}, {2, 0, 3, 1}, {4, 0, 5, 1}, {6, 0, 7, 1}, {8, 0, 9, 1}, {5, 5, 5, 9}};
     struct CASE {
         ULONG c;
         BYTE dc, fc;
-    } cases[] = {{1, DC_RECT, FC_RECT}, {2, DC_COMPLEX, FC_RECT4}, {4, DC_COMPLEX, FC_RECT4},
-                 {5, DC_COMPLEX, FC_COMPLEX}, {6, DC_COMPLEX, FC_COMPLEX}};
+    } cases[] = {{1, DC_RECT, FC_RECT},
+                 {2, DC_COMPLEX, FC_RECT4},
+                 {4, DC_COMPLEX, FC_RECT4},
+                 {5, DC_COMPLEX, FC_COMPLEX},
+                 {6, DC_COMPLEX, FC_COMPLEX}};
     for (const CASE& k : cases) {
         KVENG_CLIP* c = KvEngCreateClip(rc, k.c);
         EXPECT_EQ(c->co.iDComplexity, k.dc) << k.c;
@@ -46,7 +51,8 @@ TEST(EngineClip, ComplexityFollowsTheRectangleCount) {
     KvEngReleaseClip(c);
 }
 
-TEST(EngineClip, TrivialClipBoundsAreTheWholeSurface) {
+TEST(EngineClip, TrivialClipBoundsAreTheWholeSurface)
+{
     KVENG_CLIP* c = KvEngCreateClipTrivial(SIZEL{640, 480});
     EXPECT_EQ(c->co.iDComplexity, DC_TRIVIAL);
     EXPECT_EQ(c->co.rclBounds.right, 640);
@@ -58,7 +64,8 @@ TEST(EngineClip, TrivialClipBoundsAreTheWholeSurface) {
     KvEngReleaseClip(c);
 }
 
-TEST(EngineClip, EnumerationHonoursTheBufferSize) {
+TEST(EngineClip, EnumerationHonoursTheBufferSize)
+{
     std::vector<RECTL> rc;
     for (LONG i = 0; i < 10; i++) rc.push_back(RECTL{i * 10, 0, i * 10 + 5, 5});
     KVENG_CLIP* c = KvEngCreateClip(rc.data(), (ULONG)rc.size());
@@ -82,7 +89,8 @@ TEST(EngineClip, EnumerationHonoursTheBufferSize) {
     KvEngReleaseClip(c);
 }
 
-TEST(EngineClip, DirectionsOrderRowsThenColumns) {
+TEST(EngineClip, DirectionsOrderRowsThenColumns)
+{
     RECTL rc[4] = {{10, 10, 20, 20}, {0, 0, 5, 5}, {30, 0, 40, 5}, {0, 10, 5, 20}};
     KVENG_CLIP* c = KvEngCreateClip(rc, 4);
     ULONG calls;
@@ -97,7 +105,8 @@ TEST(EngineClip, DirectionsOrderRowsThenColumns) {
     KvEngReleaseClip(c);
 }
 
-TEST(EngineClip, BandCutKeepsTrivialForTheWholeSurface) {
+TEST(EngineClip, BandCutKeepsTrivialForTheWholeSurface)
+{
     SIZEL s = {100, 200};
     KVENG_CLIP* t = KvEngCreateClipTrivial(s);
     RECTL whole = {0, 0, 100, 200}, half = {0, 100, 100, 300};
@@ -126,7 +135,8 @@ struct LINERUNS {
     std::vector<RUN> runs;
 };
 
-std::vector<LINERUNS> ClipLines(KVENG_PATH* p, KVENG_CLIP* c, ULONG cb) {
+std::vector<LINERUNS> ClipLines(KVENG_PATH* p, KVENG_CLIP* c, ULONG cb)
+{
     std::vector<LINERUNS> out;
     std::vector<BYTE> buf(cb);
     CLIPLINE* pcl = (CLIPLINE*)buf.data();
@@ -145,7 +155,8 @@ std::vector<LINERUNS> ClipLines(KVENG_PATH* p, KVENG_CLIP* c, ULONG cb) {
     return out;
 }
 
-TEST(EngineClipLines, RunsAreVisiblePixelsAlongTheMajorAxis) {
+TEST(EngineClipLines, RunsAreVisiblePixelsAlongTheMajorAxis)
+{
     // two windows on the row y = 2: dots 2-4 and 8-9 (right edges exclusive)
     RECTL rc[2] = {{2, 0, 5, 5}, {8, 0, 10, 5}};
     KVENG_CLIP* c = KvEngCreateClip(rc, 2);
@@ -176,7 +187,8 @@ TEST(EngineClipLines, RunsAreVisiblePixelsAlongTheMajorAxis) {
     KvEngReleaseClip(c);
 }
 
-TEST(EngineClipLines, ClosedFigureAddsItsClosingEdge) {
+TEST(EngineClipLines, ClosedFigureAddsItsClosingEdge)
+{
     RECTL rc[2] = {{0, 0, 100, 100}, {200, 0, 300, 100}};
     KVENG_CLIP* c = KvEngCreateClip(rc, 2);
     KVENG_PATH* p = KvEngCreatePath();
@@ -194,7 +206,8 @@ TEST(EngineClipLines, ClosedFigureAddsItsClosingEdge) {
     KvEngReleaseClip(c);
 }
 
-TEST(EngineClipLines, ManyRunsContinueInTheNextRecord) {
+TEST(EngineClipLines, ManyRunsContinueInTheNextRecord)
+{
     // 80 one-dot windows on a row: 80 runs, more than the 65 a 544-byte record holds
     std::vector<RECTL> rc;
     for (LONG i = 0; i < 80; i++) rc.push_back(RECTL{2 * i, 0, 2 * i + 1, 1});
@@ -216,7 +229,8 @@ TEST(EngineClipLines, ManyRunsContinueInTheNextRecord) {
     KvEngReleaseClip(c);
 }
 
-TEST(EngineClipLines, FarEndsOnlyCostThePixelsNearTheRegion) {
+TEST(EngineClipLines, FarEndsOnlyCostThePixelsNearTheRegion)
+{
     RECTL r = {100, 0, 110, 10};
     KVENG_CLIP* c = KvEngCreateClip(&r, 1);
     KVENG_PATH* p = KvEngCreatePath();
@@ -233,7 +247,8 @@ TEST(EngineClipLines, FarEndsOnlyCostThePixelsNearTheRegion) {
 
 // ---------------------------------------------------------------- region of a path
 
-LONG Area(const KVENG_CLIP* c) {
+LONG Area(const KVENG_CLIP* c)
+{
     LONG a = 0;
     if (c->co.iDComplexity == DC_COMPLEX) {
         for (ULONG i = 0; i < c->crcl; i++)
@@ -244,7 +259,8 @@ LONG Area(const KVENG_CLIP* c) {
     return a;
 }
 
-TEST(EngineFillRegion, EvenOddAndWindingDifferOnANestedSquare) {
+TEST(EngineFillRegion, EvenOddAndWindingDifferOnANestedSquare)
+{
     KVENG_PATH* p = KvEngCreatePath();
     // outer 0-10 clockwise, inner 3-7 clockwise too
     KvEngPathMoveTo(p, 0, 0);

@@ -35,7 +35,7 @@ struct FAKE {
     ULONG cBezierRecords;
     ULONG cPaintRects;
     ULONG cEnumPatterns;
-    std::vector<POINTL> origins;  // band origins to report instead of (0, 0)
+    std::vector<POINTL> origins;   // band origins to report instead of (0, 0)
     std::vector<RECTL> clipsSeen;  // clip bounds of each stroke
     ROP4 ropSeen;
     BOOL bSrcSeen;
@@ -49,7 +49,8 @@ void Event(const std::string& s) { g.events.push_back(s); }
 std::string BandTag() { return g.iBand >= 0 ? " b" + std::to_string(g.iBand) : ""; }
 
 DHPDEV FakeEnablePDEV(DEVMODEW*, LPWSTR, ULONG cPat, HSURF* phsurf, ULONG cjCaps, ULONG* pcaps, ULONG, DEVINFO* pdi,
-                      HDEV hdev, LPWSTR, HANDLE) {
+                      HDEV hdev, LPWSTR, HANDLE)
+{
     g.cjCaps = cjCaps;
     g.hdevEnable = hdev;
     for (ULONG i = 0; i < cPat; i++) phsurf[i] = nullptr;
@@ -62,7 +63,8 @@ DHPDEV FakeEnablePDEV(DEVMODEW*, LPWSTR, ULONG cPat, HSURF* phsurf, ULONG cjCaps
 
 void FakeCompletePDEV(DHPDEV, HDEV hdev) { g.hdevComplete = hdev; }
 
-HSURF FakeEnableSurface(DHPDEV dhpdev) {
+HSURF FakeEnableSurface(DHPDEV dhpdev)
+{
     HSURF h = EngCreateDeviceSurface((DHSURF)dhpdev, SIZEL{FAKE_CX, FAKE_CY}, BMF_24BPP);
     if (!h) return nullptr;
     if (!EngAssociateSurface(h, g.hdevComplete, g.flHooks) || (g.bBanding && !EngMarkBandingSurface(h))) {
@@ -73,7 +75,8 @@ HSURF FakeEnableSurface(DHPDEV dhpdev) {
     return h;
 }
 
-void FakeDisableSurface(DHPDEV) {
+void FakeDisableSurface(DHPDEV)
+{
     if (g.hsurf) EngDeleteSurface(g.hsurf);
     g.hsurf = nullptr;
 }
@@ -87,7 +90,8 @@ BOOL FakeSendPage(SURFOBJ*) { return Event("SendPage"), TRUE; }
 
 POINTL Origin(LONG iBand) { return (size_t)iBand < g.origins.size() ? g.origins[iBand] : POINTL{0, 0}; }
 
-BOOL FakeStartBanding(SURFOBJ* pso, POINTL* pptl) {
+BOOL FakeStartBanding(SURFOBJ* pso, POINTL* pptl)
+{
     EXPECT_EQ(pso->dhpdev, (DHPDEV)&g);
     g.iBand = 0;
     *pptl = g.cBands > 0 ? Origin(0) : POINTL{-1, -1};
@@ -95,7 +99,8 @@ BOOL FakeStartBanding(SURFOBJ* pso, POINTL* pptl) {
     return TRUE;
 }
 
-BOOL FakeNextBand(SURFOBJ*, POINTL* pptl) {
+BOOL FakeNextBand(SURFOBJ*, POINTL* pptl)
+{
     g.iBand++;
     *pptl = g.iBand < g.cBands ? Origin(g.iBand) : POINTL{-1, -1};
     Event("NextBand");
@@ -103,8 +108,8 @@ BOOL FakeNextBand(SURFOBJ*, POINTL* pptl) {
     return TRUE;
 }
 
-BOOL FakeRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo,
-                      ULONG iHatch) {
+BOOL FakeRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo, ULONG iHatch)
+{
     g.cRealize++;
     g.iHatchSeen = iHatch;
     EXPECT_EQ(psoTarget->iType, STYPE_DEVICE);
@@ -120,7 +125,8 @@ BOOL FakeRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SU
 }
 
 // Counts the path's Bezier records and realizes a non-solid brush.
-void SeePathAndBrush(PATHOBJ* ppo, BRUSHOBJ* pbo) {
+void SeePathAndBrush(PATHOBJ* ppo, BRUSHOBJ* pbo)
+{
     PATHDATA pd;
     PATHOBJ_vEnumStart(ppo);
     BOOL more;
@@ -134,8 +140,8 @@ void SeePathAndBrush(PATHOBJ* ppo, BRUSHOBJ* pbo) {
     }
 }
 
-BOOL FakeStrokePath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*, LINEATTRS* pla,
-                    MIX) {
+BOOL FakeStrokePath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*, LINEATTRS* pla, MIX)
+{
     EXPECT_NE(pco, nullptr);
     EXPECT_NE(pxo, nullptr);
     EXPECT_NE(pla, nullptr);
@@ -145,13 +151,15 @@ BOOL FakeStrokePath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOB
     return TRUE;
 }
 
-BOOL FakeFillPath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POINTL*, MIX, FLONG) {
+BOOL FakeFillPath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POINTL*, MIX, FLONG)
+{
     SeePathAndBrush(ppo, pbo);
     Event("Fill" + BandTag());
     return g.bFillOk;
 }
 
-BOOL FakePaint(SURFOBJ*, CLIPOBJ* pco, BRUSHOBJ*, POINTL*, MIX) {
+BOOL FakePaint(SURFOBJ*, CLIPOBJ* pco, BRUSHOBJ*, POINTL*, MIX)
+{
     ULONG buf[1 + 4 * 8];
     CLIPOBJ_cEnumStart(pco, TRUE, CT_RECTANGLES, CD_ANY, 0);
     BOOL more;
@@ -164,14 +172,16 @@ BOOL FakePaint(SURFOBJ*, CLIPOBJ* pco, BRUSHOBJ*, POINTL*, MIX) {
     return TRUE;
 }
 
-BOOL FakeResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
+BOOL FakeResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew)
+{
     EXPECT_EQ(dhpdevOld, dhpdevNew);  // one fake record serves both devices
     Event("ResetPDEV");
     return TRUE;
 }
 
-BOOL FakeBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XLATEOBJ* pxlo, RECTL* prclTrg, POINTL*,
-                POINTL*, BRUSHOBJ*, POINTL*, ROP4 rop4) {
+BOOL FakeBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XLATEOBJ* pxlo, RECTL* prclTrg, POINTL*, POINTL*,
+                BRUSHOBJ*, POINTL*, ROP4 rop4)
+{
     EXPECT_EQ(psoTrg->iType, STYPE_DEVICE);
     EXPECT_NE(prclTrg, nullptr);
     g.ropSeen = rop4;
@@ -184,18 +194,27 @@ BOOL FakeBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XLATEOBJ* 
 }
 
 const DRVFN s_fakefn[] = {
-    {INDEX_DrvResetPDEV, (PFN)FakeResetPDEV},         {INDEX_DrvBitBlt, (PFN)FakeBitBlt},
-    {INDEX_DrvEnablePDEV, (PFN)FakeEnablePDEV},       {INDEX_DrvCompletePDEV, (PFN)FakeCompletePDEV},
-    {INDEX_DrvDisablePDEV, (PFN)FakeDisablePDEV},     {INDEX_DrvEnableSurface, (PFN)FakeEnableSurface},
-    {INDEX_DrvDisableSurface, (PFN)FakeDisableSurface}, {INDEX_DrvStartDoc, (PFN)FakeStartDoc},
-    {INDEX_DrvEndDoc, (PFN)FakeEndDoc},               {INDEX_DrvStartPage, (PFN)FakeStartPage},
-    {INDEX_DrvSendPage, (PFN)FakeSendPage},           {INDEX_DrvStartBanding, (PFN)FakeStartBanding},
-    {INDEX_DrvNextBand, (PFN)FakeNextBand},           {INDEX_DrvRealizeBrush, (PFN)FakeRealizeBrush},
-    {INDEX_DrvStrokePath, (PFN)FakeStrokePath},       {INDEX_DrvFillPath, (PFN)FakeFillPath},
+    {INDEX_DrvResetPDEV, (PFN)FakeResetPDEV},
+    {INDEX_DrvBitBlt, (PFN)FakeBitBlt},
+    {INDEX_DrvEnablePDEV, (PFN)FakeEnablePDEV},
+    {INDEX_DrvCompletePDEV, (PFN)FakeCompletePDEV},
+    {INDEX_DrvDisablePDEV, (PFN)FakeDisablePDEV},
+    {INDEX_DrvEnableSurface, (PFN)FakeEnableSurface},
+    {INDEX_DrvDisableSurface, (PFN)FakeDisableSurface},
+    {INDEX_DrvStartDoc, (PFN)FakeStartDoc},
+    {INDEX_DrvEndDoc, (PFN)FakeEndDoc},
+    {INDEX_DrvStartPage, (PFN)FakeStartPage},
+    {INDEX_DrvSendPage, (PFN)FakeSendPage},
+    {INDEX_DrvStartBanding, (PFN)FakeStartBanding},
+    {INDEX_DrvNextBand, (PFN)FakeNextBand},
+    {INDEX_DrvRealizeBrush, (PFN)FakeRealizeBrush},
+    {INDEX_DrvStrokePath, (PFN)FakeStrokePath},
+    {INDEX_DrvFillPath, (PFN)FakeFillPath},
     {INDEX_DrvPaint, (PFN)FakePaint},
 };
 
-BOOL FakeEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
+BOOL FakeEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded)
+{
     g.iEngineVersion = iEngineVersion;
     if (cj < sizeof(DRVENABLEDATA)) return FALSE;
     pded->iDriverVersion = DDI_DRIVER_VERSION_NT4;
@@ -207,7 +226,8 @@ BOOL FakeEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
 class EngineJob : public testing::Test {
 protected:
     KVENG_DEVICE dev;
-    void SetUp() override {
+    void SetUp() override
+    {
         g = FAKE();
         g.flHooks = HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_PAINT;
         g.bFillOk = TRUE;
@@ -217,7 +237,8 @@ protected:
     }
     void TearDown() override { KvEngDeviceFree(&dev); }
     // Enables driver, device and surface, and starts the document.
-    void Open() {
+    void Open()
+    {
         ASSERT_TRUE(KvEngEnableDriver(&dev, FakeEnableDriver));
         ASSERT_TRUE(KvEngEnablePDEV(&dev, nullptr, nullptr, nullptr));
         ASSERT_TRUE(KvEngCompletePDEV(&dev));
@@ -225,21 +246,24 @@ protected:
         ASSERT_TRUE(KvEngStartDoc(&dev, nullptr, 1));
         g.events.clear();
     }
-    void Close() {
+    void Close()
+    {
         EXPECT_TRUE(KvEngEndDoc(&dev, 0));
         KvEngDisableSurface(&dev);
         KvEngDisablePDEV(&dev);
     }
 };
 
-KVENG_PATH* Line(LONG x0, LONG y0, LONG x1, LONG y1) {
+KVENG_PATH* Line(LONG x0, LONG y0, LONG x1, LONG y1)
+{
     KVENG_PATH* p = KvEngCreatePath();
     KvEngPathMoveTo(p, LTOFX(x0), LTOFX(y0));
     KvEngPathLineTo(p, LTOFX(x1), LTOFX(y1));
     return p;
 }
 
-TEST_F(EngineJob, EnablesThroughTheTableWithTheEngineValues) {
+TEST_F(EngineJob, EnablesThroughTheTableWithTheEngineValues)
+{
     dev.iEngineVersion = 0x20000;
     Open();
     EXPECT_EQ(g.iEngineVersion, 0x20000u);
@@ -258,7 +282,8 @@ TEST_F(EngineJob, EnablesThroughTheTableWithTheEngineValues) {
     Close();
 }
 
-TEST_F(EngineJob, BandedPagesReplayEveryCallInEveryBandThenSendPage) {
+TEST_F(EngineJob, BandedPagesReplayEveryCallInEveryBandThenSendPage)
+{
     g.bBanding = TRUE;
     g.cBands = 3;
     Open();
@@ -278,9 +303,8 @@ TEST_F(EngineJob, BandedPagesReplayEveryCallInEveryBandThenSendPage) {
     KvEngReleasePath(p);  // the journal held its own references
     KvEngReleaseBrush(b);
     Close();
-    std::vector<std::string> page = {"StartPage", "StartBanding", "Stroke b0", "Fill b0", "NextBand",
-                                     "Stroke b1", "Fill b1",      "NextBand",  "Stroke b2", "Fill b2",
-                                     "NextBand",  "SendPage"};
+    std::vector<std::string> page = {"StartPage", "StartBanding", "Stroke b0", "Fill b0", "NextBand", "Stroke b1",
+                                     "Fill b1",   "NextBand",     "Stroke b2", "Fill b2", "NextBand", "SendPage"};
     std::vector<std::string> want = page;
     want.insert(want.end(), page.begin(), page.end());
     want.push_back("EndDoc");
@@ -290,7 +314,8 @@ TEST_F(EngineJob, BandedPagesReplayEveryCallInEveryBandThenSendPage) {
     EXPECT_EQ(dev.cBandsLast, 3u);
 }
 
-TEST_F(EngineJob, BandingThatEndsAtOnceReplaysNothing) {
+TEST_F(EngineJob, BandingThatEndsAtOnceReplaysNothing)
+{
     g.bBanding = TRUE;
     g.cBands = 0;
     Open();
@@ -304,7 +329,8 @@ TEST_F(EngineJob, BandingThatEndsAtOnceReplaysNothing) {
     EXPECT_EQ(KvEngLogCountPrefix("DrvNextBand"), 0u);
 }
 
-TEST_F(EngineJob, UnbandedCallsGoAtOnceAndEveryPageEndsWithSendPage) {
+TEST_F(EngineJob, UnbandedCallsGoAtOnceAndEveryPageEndsWithSendPage)
+{
     Open();
     KVENG_PATH* p = Line(0, 0, 10, 10);
     for (int page = 0; page < 3; page++) {
@@ -319,7 +345,8 @@ TEST_F(EngineJob, UnbandedCallsGoAtOnceAndEveryPageEndsWithSendPage) {
     EXPECT_EQ(KvEngLogCountPrefix("DrvStartBanding"), 0u);
 }
 
-TEST_F(EngineJob, BrushIsRealizedOnceAndKeptForLaterBands) {
+TEST_F(EngineJob, BrushIsRealizedOnceAndKeptForLaterBands)
+{
     g.bBanding = TRUE;
     g.cBands = 4;
     Open();
@@ -342,7 +369,8 @@ TEST_F(EngineJob, BrushIsRealizedOnceAndKeptForLaterBands) {
     Close();
 }
 
-TEST_F(EngineJob, RealizationArgumentsAndFailures) {
+TEST_F(EngineJob, RealizationArgumentsAndFailures)
+{
     Open();
     KVENG_PATH* p = Line(0, 0, 10, 10);
     BYTE bits[8 * 4] = {0xAA};
@@ -377,7 +405,8 @@ TEST_F(EngineJob, RealizationArgumentsAndFailures) {
     EXPECT_EQ(KvEngBitmapsLive(), 0);
 }
 
-TEST_F(EngineJob, CurvesReachOnlyDriversThatTakeThem) {
+TEST_F(EngineJob, CurvesReachOnlyDriversThatTakeThem)
+{
     for (FLONG gcaps : {0u, (unsigned)GCAPS_BEZIERS}) {
         TearDown();
         SetUp();
@@ -396,7 +425,8 @@ TEST_F(EngineJob, CurvesReachOnlyDriversThatTakeThem) {
     }
 }
 
-TEST_F(EngineJob, FillsTheDriverDoesNotDoArePaintedAsRegions) {
+TEST_F(EngineJob, FillsTheDriverDoesNotDoArePaintedAsRegions)
+{
     struct CASE {
         FLONG hooks;
         BOOL bFillOk;
@@ -435,7 +465,8 @@ TEST_F(EngineJob, FillsTheDriverDoesNotDoArePaintedAsRegions) {
     }
 }
 
-TEST_F(EngineJob, CallsOutsideTheClipAreSkipped) {
+TEST_F(EngineJob, CallsOutsideTheClipAreSkipped)
+{
     Open();
     RECTL empty = {5, 5, 5, 9};
     KVENG_CLIP* c = KvEngCreateClip(&empty, 1);
@@ -449,7 +480,8 @@ TEST_F(EngineJob, CallsOutsideTheClipAreSkipped) {
     Close();
 }
 
-TEST_F(EngineJob, SurfaceServicesFailOnRequest) {
+TEST_F(EngineJob, SurfaceServicesFailOnRequest)
+{
     struct CASE {
         KVENG_SERVICE svc;
         BOOL bBanding;
@@ -478,7 +510,8 @@ TEST_F(EngineJob, SurfaceServicesFailOnRequest) {
     EXPECT_FALSE(EngDeletePalette(a));
 }
 
-TEST_F(EngineJob, LogKeepsTheCallsInOrder) {
+TEST_F(EngineJob, LogKeepsTheCallsInOrder)
+{
     g.bBanding = TRUE;
     g.cBands = 2;
     Open();
@@ -502,7 +535,8 @@ TEST_F(EngineJob, LogKeepsTheCallsInOrder) {
     Close();
 }
 
-TEST_F(EngineJob, BandsCutEachCallsClipAtTheReportedOrigin) {
+TEST_F(EngineJob, BandsCutEachCallsClipAtTheReportedOrigin)
+{
     g.bBanding = TRUE;
     g.cBands = 2;
     g.origins = {POINTL{0, 0}, POINTL{0, FAKE_CY / 2}};
@@ -526,7 +560,8 @@ TEST_F(EngineJob, BandsCutEachCallsClipAtTheReportedOrigin) {
     Close();
 }
 
-TEST_F(EngineJob, BlitsCarryTheirSourceAndColourTable) {
+TEST_F(EngineJob, BlitsCarryTheirSourceAndColourTable)
+{
     g.flHooks = HOOK_BITBLT;
     Open();
     BYTE px[4] = {0x80};
@@ -557,7 +592,8 @@ TEST_F(EngineJob, BlitsCarryTheirSourceAndColourTable) {
     KvEngReleaseBitmap(bu);
 }
 
-TEST_F(EngineJob, ResetDcRunsTheDocumentedOrder) {
+TEST_F(EngineJob, ResetDcRunsTheDocumentedOrder)
+{
     Open();
     KVENG_DEVICE dev2;
     KvEngDeviceInit(&dev2);
@@ -580,7 +616,8 @@ TEST_F(EngineJob, ResetDcRunsTheDocumentedOrder) {
     KvEngDeviceFree(&dev2);
 }
 
-TEST_F(EngineJob, NoPageNoDrawingOnABandingSurface) {
+TEST_F(EngineJob, NoPageNoDrawingOnABandingSurface)
+{
     g.bBanding = TRUE;
     g.cBands = 1;
     Open();

@@ -13,7 +13,8 @@ struct RECORD {
     std::vector<POINTFIX> pts;
 };
 
-std::vector<RECORD> Enumerate(KVENG_PATH* p) {
+std::vector<RECORD> Enumerate(KVENG_PATH* p)
+{
     std::vector<RECORD> out;
     PATHOBJ_vEnumStart(&p->po);
     PATHDATA pd;
@@ -31,7 +32,8 @@ std::vector<RECORD> Enumerate(KVENG_PATH* p) {
 POINTFIX P(LONG x, LONG y) { return POINTFIX{LTOFX(x), LTOFX(y)}; }
 
 // A closed triangle, then an open figure that opens with a curve and goes on with lines.
-KVENG_PATH* TwoFigures() {
+KVENG_PATH* TwoFigures()
+{
     KVENG_PATH* p = KvEngCreatePath();
     KvEngPathMoveTo(p, LTOFX(0), LTOFX(0));
     KvEngPathLineTo(p, LTOFX(10), LTOFX(0));
@@ -45,7 +47,8 @@ KVENG_PATH* TwoFigures() {
     return p;
 }
 
-TEST(EnginePath, RecordsCarryFigureFlagsAndWholeCurves) {
+TEST(EnginePath, RecordsCarryFigureFlagsAndWholeCurves)
+{
     KVENG_PATH* p = TwoFigures();
     std::vector<RECORD> recs = Enumerate(p);
     ASSERT_EQ(recs.size(), 4u);
@@ -67,19 +70,17 @@ TEST(EnginePath, RecordsCarryFigureFlagsAndWholeCurves) {
     KvEngReleasePath(p);
 }
 
-TEST(EnginePath, ChunkSizeSplitsRunsKeepingFlagsAtTheEnds) {
+TEST(EnginePath, ChunkSizeSplitsRunsKeepingFlagsAtTheEnds)
+{
     struct CASE {
         ULONG chunk, lines, curves;
         std::vector<ULONG> counts;  // points per record
     };
     // a figure of a start point, `lines` lines, then `curves` curves
     const CASE cases[] = {
-        {0, 5, 0, {6}},
-        {2, 5, 0, {2, 2, 2}},
-        {4, 5, 0, {4, 2}},
-        {6, 5, 0, {6}},
-        {4, 1, 3, {2, 3, 3, 3}},  // Bezier records hold whole curves: 4 becomes 3
-        {2, 0, 2, {1, 3, 3}},     // never less than one curve a record
+        {0, 5, 0, {6}},       {2, 5, 0, {2, 2, 2}},    {4, 5, 0, {4, 2}},
+        {6, 5, 0, {6}},       {4, 1, 3, {2, 3, 3, 3}},  // Bezier records hold whole curves: 4 becomes 3
+        {2, 0, 2, {1, 3, 3}},                           // never less than one curve a record
     };
     for (const CASE& c : cases) {
         KVENG_PATH* p = KvEngCreatePath();
@@ -107,7 +108,8 @@ TEST(EnginePath, ChunkSizeSplitsRunsKeepingFlagsAtTheEnds) {
     }
 }
 
-TEST(EnginePath, EmptyPathEnumeratesNothing) {
+TEST(EnginePath, EmptyPathEnumeratesNothing)
+{
     KVENG_PATH* p = KvEngCreatePath();
     PATHDATA pd;
     PATHOBJ_vEnumStart(&p->po);
@@ -119,7 +121,8 @@ TEST(EnginePath, EmptyPathEnumeratesNothing) {
     KvEngReleasePath(p);
 }
 
-TEST(EnginePath, BoundsIncludeControlPointsAndFractions) {
+TEST(EnginePath, BoundsIncludeControlPointsAndFractions)
+{
     KVENG_PATH* p = KvEngCreatePath();
     KvEngPathMoveTo(p, 5, -3);
     POINTFIX bz[3] = {{-40, 100}, {200, 90}, {33, 7}};
@@ -133,7 +136,8 @@ TEST(EnginePath, BoundsIncludeControlPointsAndFractions) {
     KvEngReleasePath(p);
 }
 
-TEST(EnginePath, FlatteningEndsOnTheCurveAndStaysNearIt) {
+TEST(EnginePath, FlatteningEndsOnTheCurveAndStaysNearIt)
+{
     KVENG_PATH* p = KvEngCreatePath();
     KvEngPathMoveTo(p, 0, 0);
     POINTFIX bz[3] = {P(0, 100), P(100, 100), P(100, 0)};
@@ -154,7 +158,8 @@ TEST(EnginePath, FlatteningEndsOnTheCurveAndStaysNearIt) {
     EXPECT_EQ(KvEngPathsLive(), 0);
 }
 
-TEST(EnginePath, ClipRegionPathHasOneClosedFigurePerRectangle) {
+TEST(EnginePath, ClipRegionPathHasOneClosedFigurePerRectangle)
+{
     RECTL rc[2] = {{0, 0, 10, 5}, {20, 5, 30, 8}};
     KVENG_CLIP* c = KvEngCreateClip(rc, 2);
     PATHOBJ* ppo = CLIPOBJ_ppoGetPath(&c->co);
@@ -172,14 +177,16 @@ TEST(EnginePath, ClipRegionPathHasOneClosedFigurePerRectangle) {
     EXPECT_EQ(KvEngPathsLive(), 0);
 }
 
-TEST(EnginePath, EngDeletePathIgnoresHostPaths) {
+TEST(EnginePath, EngDeletePathIgnoresHostPaths)
+{
     KVENG_PATH* p = KvEngCreatePath();
     EngDeletePath(&p->po);
     EXPECT_EQ(KvEngPathsLive(), 1);
     KvEngReleasePath(p);
 }
 
-TEST(EnginePath, LineAfterCloseOpensAFigureAtTheStart) {
+TEST(EnginePath, LineAfterCloseOpensAFigureAtTheStart)
+{
     KVENG_PATH* p = KvEngCreatePath();
     KvEngPathMoveTo(p, LTOFX(1), LTOFX(2));
     KvEngPathLineTo(p, LTOFX(5), LTOFX(2));
@@ -195,7 +202,8 @@ TEST(EnginePath, LineAfterCloseOpensAFigureAtTheStart) {
     KvEngReleasePath(p);
 }
 
-TEST(EnginePath, DefaultChunkReachesEveryNewPath) {
+TEST(EnginePath, DefaultChunkReachesEveryNewPath)
+{
     KvEngSetDefaultChunk(2);
     RECTL r = {0, 0, 4, 4};
     KVENG_CLIP* c = KvEngCreateClip(&r, 1);

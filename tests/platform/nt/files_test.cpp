@@ -15,11 +15,13 @@ namespace {
 
 const WCHAR kFile[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\Data.Bin";
 
-HANDLE OpenRead(LPCWSTR path, DWORD share = FILE_SHARE_READ) {
+HANDLE OpenRead(LPCWSTR path, DWORD share = FILE_SHARE_READ)
+{
     return CreateFileW(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-std::string ReadAll(HANDLE h) {
+std::string ReadAll(HANDLE h)
+{
     std::string out;
     char buf[7];
     DWORD got = 0;
@@ -27,7 +29,8 @@ std::string ReadAll(HANDLE h) {
     return out;
 }
 
-TEST(Files, LookupIgnoresCaseAndNormalisesLikeWindows) {
+TEST(Files, LookupIgnoresCaseAndNormalisesLikeWindows)
+{
     ASSERT_TRUE(KvFilesPut(kFile, "hello", 5));
     const WCHAR* spellings[] = {
         u"c:\\windows\\SYSTEM32\\spool\\DRIVERS\\w32x86\\3\\data.bin",
@@ -43,7 +46,8 @@ TEST(Files, LookupIgnoresCaseAndNormalisesLikeWindows) {
     }
 }
 
-TEST(Files, DotDotNeverLeavesTheSandbox) {
+TEST(Files, DotDotNeverLeavesTheSandbox)
+{
     char host[4096];
     ASSERT_GT(KvFilesHostPath(u"C:\\..\\..\\..\\etc\\passwd", host, sizeof host), 0);
     std::string root = KvFilesRoot();
@@ -52,7 +56,8 @@ TEST(Files, DotDotNeverLeavesTheSandbox) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
 }
 
-TEST(Files, OpenErrorsAsWindowsGivesThem) {
+TEST(Files, OpenErrorsAsWindowsGivesThem)
+{
     struct Case {
         const WCHAR* path;
         DWORD error;
@@ -82,7 +87,8 @@ TEST(Files, OpenErrorsAsWindowsGivesThem) {
     EXPECT_EQ(KvFilesOpenHandles(), 0);
 }
 
-TEST(Files, DispositionsCreateTruncateAndRefuse) {
+TEST(Files, DispositionsCreateTruncateAndRefuse)
+{
     const WCHAR* path = u"C:\\WINDOWS\\out.txt";
     HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -110,7 +116,8 @@ TEST(Files, DispositionsCreateTruncateAndRefuse) {
     EXPECT_TRUE(KvFilesExists(u"C:\\WINDOWS\\NEW.TXT"));
 }
 
-TEST(Files, ReadSeekAndSize) {
+TEST(Files, ReadSeekAndSize)
+{
     ASSERT_TRUE(KvFilesPut(kFile, "0123456789", 10));
     HANDLE h = OpenRead(kFile);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -142,7 +149,8 @@ TEST(Files, ReadSeekAndSize) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
 }
 
-TEST(Files, SharingModesAreEnforced) {
+TEST(Files, SharingModesAreEnforced)
+{
     ASSERT_TRUE(KvFilesPut(kFile, "x", 1));
     struct Case {
         DWORD firstAccess, firstShare, secondAccess, secondShare;
@@ -159,13 +167,16 @@ TEST(Files, SharingModesAreEnforced) {
         ASSERT_NE(a, INVALID_HANDLE_VALUE);
         HANDLE b = CreateFileW(kFile, c.secondAccess, c.secondShare, nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.allowed);
-        if (b != INVALID_HANDLE_VALUE) CloseHandle(b);
-        else EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+        if (b != INVALID_HANDLE_VALUE)
+            CloseHandle(b);
+        else
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
         CloseHandle(a);
     }
 }
 
-TEST(Files, DeleteAndAttributes) {
+TEST(Files, DeleteAndAttributes)
+{
     ASSERT_TRUE(KvFilesPut(kFile, "x", 1));
     EXPECT_EQ(GetFileAttributesW(KV_DRIVER_DIRECTORY), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesW(kFile), FILE_ATTRIBUTE_NORMAL);
@@ -180,7 +191,8 @@ TEST(Files, DeleteAndAttributes) {
     EXPECT_EQ(GetFileAttributesW(kFile), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(Files, MissingSwitchHidesNamedFilesOrAll) {
+TEST(Files, MissingSwitchHidesNamedFilesOrAll)
+{
     const WCHAR* other = u"C:\\WINDOWS\\other.bin";
     ASSERT_TRUE(KvFilesPut(kFile, "x", 1));
     ASSERT_TRUE(KvFilesPut(other, "y", 1));
@@ -204,7 +216,8 @@ TEST(Files, MissingSwitchHidesNamedFilesOrAll) {
     EXPECT_TRUE(KvFilesExists(KV_COLOR_DIRECTORY));
 }
 
-TEST(Files, ReadSwitchesFailTheChosenReads) {
+TEST(Files, ReadSwitchesFailTheChosenReads)
+{
     ASSERT_TRUE(KvFilesPut(kFile, "abc", 3));
     HANDLE h = OpenRead(kFile);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -225,7 +238,8 @@ TEST(Files, ReadSwitchesFailTheChosenReads) {
     CloseHandle(h);
 }
 
-TEST(Files, OpenLogRecordsEveryAttempt) {
+TEST(Files, OpenLogRecordsEveryAttempt)
+{
     ASSERT_TRUE(KvFilesPut(kFile, "x", 1));
     HANDLE h = OpenRead(kFile);
     CloseHandle(h);
@@ -251,7 +265,8 @@ TEST(Files, OpenLogRecordsEveryAttempt) {
     EXPECT_EQ(KvFilesOpenCount(), 0u);
 }
 
-TEST(Files, LedgerCountsOpenHandles) {
+TEST(Files, LedgerCountsOpenHandles)
+{
     ASSERT_TRUE(KvFilesPut(kFile, "x", 1));
     HANDLE h = OpenRead(kFile);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -265,7 +280,8 @@ TEST(Files, LedgerCountsOpenHandles) {
     EXPECT_EQ(KvFilesOpenHandles(), 0);
 }
 
-TEST(Files, HostRootCanBeChosen) {
+TEST(Files, HostRootCanBeChosen)
+{
     std::string dir = std::string(KvFilesRoot()) + "-host";
     ASSERT_TRUE(KvFilesSetRoot(dir.c_str()));
     EXPECT_EQ(std::string(KvFilesRoot()), dir);

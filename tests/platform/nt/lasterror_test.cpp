@@ -5,7 +5,8 @@
 
 #include "platform/nt/lasterror.h"
 
-TEST(LastError, EngineAndUserCallsShareOneValuePerThread) {
+TEST(LastError, EngineAndUserCallsShareOneValuePerThread)
+{
     EngSetLastError(87);
     EXPECT_EQ(GetLastError(), 87u);
     SetLastError(122);

@@ -14,12 +14,14 @@ namespace {
 const ULONG kTagA = KV_POOL_TAG('T', 's', 't', 'a');
 const ULONG kTagB = KV_POOL_TAG('T', 's', 't', 'b');
 
-TEST(Memory, PoolTagReadsInMemoryOrder) {
+TEST(Memory, PoolTagReadsInMemoryOrder)
+{
     ULONG tag = KV_POOL_TAG('D', 'k', 'v', 'm');
     EXPECT_EQ(std::memcmp(&tag, "Dkvm", 4), 0);
 }
 
-TEST(Memory, ZeroFlagZeroesAndLedgerCountsByTag) {
+TEST(Memory, ZeroFlagZeroesAndLedgerCountsByTag)
+{
     BYTE* a = (BYTE*)EngAllocMem(FL_ZERO_MEMORY, 64, kTagA);
     BYTE* b = (BYTE*)EngAllocMem(0, 16, kTagB);
     HGLOBAL g = GlobalAlloc(GPTR, 32);
@@ -42,7 +44,8 @@ TEST(Memory, ZeroFlagZeroesAndLedgerCountsByTag) {
     EXPECT_EQ(KvMemAllocationCount(), 3);
 }
 
-TEST(Memory, GlobalBlocksLockAndReportTheirSize) {
+TEST(Memory, GlobalBlocksLockAndReportTheirSize)
+{
     HGLOBAL h = GlobalAlloc(GHND, 40);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(GlobalSize(h), 40u);
@@ -74,7 +77,8 @@ const SwitchCase kSwitchCases[] = {
     {"disarmed", [] { KvMemFailAllocation(0); }, "....."},
 };
 
-TEST(Memory, FailureSwitchesHitExactlyTheirAllocations) {
+TEST(Memory, FailureSwitchesHitExactlyTheirAllocations)
+{
     for (const SwitchCase& c : kSwitchCases) {
         SCOPED_TRACE(c.name);
         KvMemReset();
@@ -96,14 +100,16 @@ TEST(Memory, FailureSwitchesHitExactlyTheirAllocations) {
     }
 }
 
-TEST(Memory, FailedGlobalAllocationSetsLastError) {
+TEST(Memory, FailedGlobalAllocationSetsLastError)
+{
     SetLastError(0);
     KvMemFailAllocation(1);
     EXPECT_EQ(GlobalAlloc(GPTR, 4), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
 }
 
-TEST(Memory, ResetFreesLiveBlocksAndDisarms) {
+TEST(Memory, ResetFreesLiveBlocksAndDisarms)
+{
     EngAllocMem(0, 10, kTagA);
     KvMemFailTag(kTagA);
     KvMemReset();
@@ -113,7 +119,8 @@ TEST(Memory, ResetFreesLiveBlocksAndDisarms) {
     EngFreeMem(p);
 }
 
-TEST(MemoryDeathTest, FreeingABlockTwiceStops) {
+TEST(MemoryDeathTest, FreeingABlockTwiceStops)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     void* p = EngAllocMem(0, 10, kTagA);
     EngFreeMem(p);

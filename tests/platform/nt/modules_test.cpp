@@ -16,7 +16,8 @@ namespace {
 
 WCHAR kModule[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\color\\Table.TBC";
 
-TEST(Modules, MapsTheWholeFileAtItsExactSize) {
+TEST(Modules, MapsTheWholeFileAtItsExactSize)
+{
     ASSERT_TRUE(KvFilesPut(kModule, "0123456789", 10));
     WCHAR other[] = u"c:\\windows\\system32\\spool\\drivers\\COLOR\\table.tbc";
     HANDLE h = EngLoadModule(other);
@@ -36,7 +37,8 @@ TEST(Modules, MapsTheWholeFileAtItsExactSize) {
     EngFreeModule(nullptr);
 }
 
-TEST(Modules, EmptyFileMapsWithSizeZero) {
+TEST(Modules, EmptyFileMapsWithSizeZero)
+{
     ASSERT_TRUE(KvFilesPut(kModule, "", 0));
     HANDLE h = EngLoadModule(kModule);
     ASSERT_NE(h, nullptr);
@@ -46,7 +48,8 @@ TEST(Modules, EmptyFileMapsWithSizeZero) {
     EngFreeModule(h);
 }
 
-TEST(Modules, MissingFileAndUnmappableNames) {
+TEST(Modules, MissingFileAndUnmappableNames)
+{
     WCHAR missing[] = u"C:\\WINDOWS\\nothing.bin";
     WCHAR unc[] = u"\\\\host\\share\\a.wz3";
     EXPECT_EQ(EngLoadModule(missing), nullptr);
@@ -62,7 +65,8 @@ TEST(Modules, MissingFileAndUnmappableNames) {
     EXPECT_EQ(EngLoadModule(kModule), nullptr);
 }
 
-TEST(Modules, LoadAndMapSwitches) {
+TEST(Modules, LoadAndMapSwitches)
+{
     ASSERT_TRUE(KvFilesPut(kModule, "abc", 3));
     KvModulesFailLoadAt(2);
     HANDLE a = EngLoadModule(kModule);
@@ -89,7 +93,8 @@ sigjmp_buf g_probeJump;
 void OnProbeFault(int) { siglongjmp(g_probeJump, 1); }
 
 // TRUE when touching the byte (reading it, or writing it back) faults.
-bool Faults(volatile BYTE* p, bool write) {
+bool Faults(volatile BYTE* p, bool write)
+{
     struct sigaction act, oldSegv, oldBus;
     std::memset(&act, 0, sizeof act);
     act.sa_handler = OnProbeFault;
@@ -107,7 +112,8 @@ bool Faults(volatile BYTE* p, bool write) {
     return faulted;
 }
 
-TEST(Modules, MappingIsReadOnlyAndEndsAtAGuardPage) {
+TEST(Modules, MappingIsReadOnlyAndEndsAtAGuardPage)
+{
     ASSERT_TRUE(KvFilesPut(kModule, "abc", 3));
     HANDLE h = EngLoadModule(kModule);
     ASSERT_NE(h, nullptr);

@@ -19,16 +19,19 @@ WCHAR kPrinter[] = u"Korvanta Plotter Queue";
 
 struct SpoolerTest : testing::Test {
     HANDLE h = nullptr;
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(KvSpoolerAddPrinter(kPrinter, u"Korvanta Plotter"));
         ASSERT_TRUE(OpenPrinterW(kPrinter, &h, nullptr));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (h) ClosePrinter(h);
     }
 };
 
-TEST(Spooler, OpenAndCloseByName) {
+TEST(Spooler, OpenAndCloseByName)
+{
     ASSERT_TRUE(KvSpoolerAddPrinter(u"P1", u"D"));
     EXPECT_FALSE(KvSpoolerAddPrinter(u"p1", u"D"));  // names ignore case
     HANDLE h = nullptr;
@@ -47,7 +50,8 @@ TEST(Spooler, OpenAndCloseByName) {
     EXPECT_EQ(KvSpoolerOpenHandles(), 0);
 }
 
-TEST_F(SpoolerTest, PrinterDataCodesAndSizes) {
+TEST_F(SpoolerTest, PrinterDataCodesAndSizes)
+{
     WCHAR name[] = u"PrinterDataSize";
     DWORD type = 99, needed = 99, value = 0;
     EXPECT_EQ(GetPrinterDataW(h, name, &type, (PBYTE)&value, 4, &needed), (DWORD)ERROR_FILE_NOT_FOUND);
@@ -68,7 +72,8 @@ TEST_F(SpoolerTest, PrinterDataCodesAndSizes) {
     EXPECT_EQ(hostType, (DWORD)REG_DWORD);
 }
 
-TEST_F(SpoolerTest, RefusedValueIsLoggedAndNotStored) {
+TEST_F(SpoolerTest, RefusedValueIsLoggedAndNotStored)
+{
     KvSpoolerRefuseValue(u"PrinterDataSize");
     WCHAR size[] = u"PrinterDataSize", data[] = u"PrinterData";
     DWORD v = 36;
@@ -81,8 +86,8 @@ TEST_F(SpoolerTest, RefusedValueIsLoggedAndNotStored) {
 }
 
 // Runs the two-step query and returns the block.
-template <typename F>
-std::vector<BYTE> TwoStep(F query) {
+template <typename F> std::vector<BYTE> TwoStep(F query)
+{
     DWORD needed = 0;
     SetLastError(0);
     EXPECT_FALSE(query(nullptr, 0, &needed));
@@ -96,12 +101,14 @@ std::vector<BYTE> TwoStep(F query) {
     return block;
 }
 
-bool Inside(const std::vector<BYTE>& block, const void* p, size_t cb) {
+bool Inside(const std::vector<BYTE>& block, const void* p, size_t cb)
+{
     const BYTE* b = (const BYTE*)p;
     return b >= block.data() && b + cb <= block.data() + block.size();
 }
 
-TEST_F(SpoolerTest, PrinterInfo2WithAndWithoutDevMode) {
+TEST_F(SpoolerTest, PrinterInfo2WithAndWithoutDevMode)
+{
     auto user = [&](PBYTE p, DWORD cb, PDWORD n) { return GetPrinterW(h, 2, p, cb, n); };
     auto engine = [&](PBYTE p, DWORD cb, PDWORD n) { return EngGetPrinter(h, 2, p, cb, n); };
     std::vector<BYTE> block = TwoStep(user);
@@ -130,9 +137,11 @@ TEST_F(SpoolerTest, PrinterInfo2WithAndWithoutDevMode) {
     EXPECT_EQ(EngGetLastError(), (ULONG)ERROR_ACCESS_DENIED);
 }
 
-TEST_F(SpoolerTest, DriverInfoLevels) {
+TEST_F(SpoolerTest, DriverInfoLevels)
+{
     ASSERT_TRUE(KvSpoolerSetDriverFiles(kPrinter, nullptr, u"C:\\D\\K.PPD", nullptr, u"C:\\D\\K.HLP"));
-    std::vector<BYTE> block = TwoStep([&](PBYTE p, DWORD cb, PDWORD n) { return GetPrinterDriverW(h, nullptr, 3, p, cb, n); });
+    std::vector<BYTE> block =
+        TwoStep([&](PBYTE p, DWORD cb, PDWORD n) { return GetPrinterDriverW(h, nullptr, 3, p, cb, n); });
     const DRIVER_INFO_3W* info = (const DRIVER_INFO_3W*)block.data();
     EXPECT_EQ(info->cVersion, 3u);
     EXPECT_EQ(std::u16string(info->pDataFile), u"C:\\D\\K.PPD");
@@ -147,7 +156,8 @@ TEST_F(SpoolerTest, DriverInfoLevels) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
 }
 
-TEST(Spooler, DirectoriesAnswerWithSizesInBytes) {
+TEST(Spooler, DirectoriesAnswerWithSizesInBytes)
+{
     std::u16string driverDir = KV_DRIVER_DIRECTORY;
     DWORD needed = 0;
     EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed));
@@ -166,7 +176,8 @@ TEST(Spooler, DirectoriesAnswerWithSizesInBytes) {
     EXPECT_TRUE(KvFilesExists(driverDir.c_str()));
 }
 
-TEST_F(SpoolerTest, WritePrinterSinkLogAndSwitches) {
+TEST_F(SpoolerTest, WritePrinterSinkLogAndSwitches)
+{
     DWORD written = 0;
     char a[] = "abcd", b[] = "efgh", c[] = "ijkl";
     KvSpoolerFailWriteAt(2);
@@ -189,7 +200,8 @@ TEST_F(SpoolerTest, WritePrinterSinkLogAndSwitches) {
     EXPECT_FALSE(EngWritePrinter((HANDLE)2, a, 4, &written));
 }
 
-TEST_F(SpoolerTest, DeviceBindingNamesTheDriverFiles) {
+TEST_F(SpoolerTest, DeviceBindingNamesTheDriverFiles)
+{
     HDEV dev = (HDEV)0x1234;
     EXPECT_EQ(EngGetPrinterDataFileName(dev), nullptr);
     ASSERT_TRUE(KvSpoolerSetDriverFiles(kPrinter, u"C:\\D\\KVRD.DLL", u"C:\\D\\KVRD.PPD", nullptr, nullptr));

@@ -12,7 +12,8 @@ namespace {
 
 constexpr auto kSettle = std::chrono::milliseconds(50);
 
-TEST(Semaphore, RecursiveAndExcludesOtherThreadsUntilFullyReleased) {
+TEST(Semaphore, RecursiveAndExcludesOtherThreadsUntilFullyReleased)
+{
     HSEMAPHORE h = EngCreateSemaphore();
     ASSERT_NE(h, nullptr);
     EngAcquireSemaphore(h);
@@ -38,7 +39,8 @@ TEST(Semaphore, RecursiveAndExcludesOtherThreadsUntilFullyReleased) {
     EXPECT_EQ(KvSemDepth(h), -1);
 }
 
-TEST(Semaphore, CreationFailsWhileSwitchedAndLedgerSeesLiveOnes) {
+TEST(Semaphore, CreationFailsWhileSwitchedAndLedgerSeesLiveOnes)
+{
     KvSemFailCreate(TRUE);
     EXPECT_EQ(EngCreateSemaphore(), nullptr);
     EXPECT_EQ(KvSemLiveCount(), 0);
@@ -50,7 +52,8 @@ TEST(Semaphore, CreationFailsWhileSwitchedAndLedgerSeesLiveOnes) {
     EXPECT_EQ(KvLedgerLive(nullptr, 0), 0);
 }
 
-TEST(CriticalSection, RecursiveAndCountedUntilDeleted) {
+TEST(CriticalSection, RecursiveAndCountedUntilDeleted)
+{
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
     EXPECT_EQ(KvCritSecLiveCount(), 1);
@@ -73,7 +76,8 @@ TEST(CriticalSection, RecursiveAndCountedUntilDeleted) {
     EXPECT_EQ(KvCritSecLiveCount(), 0);
 }
 
-TEST(SyncDeathTest, ReleasingWhatIsNotHeldStops) {
+TEST(SyncDeathTest, ReleasingWhatIsNotHeldStops)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     HSEMAPHORE h = EngCreateSemaphore();
     EXPECT_DEATH(EngReleaseSemaphore(h), "not held");

@@ -19,19 +19,22 @@ void Record(const char* m) { g_seen.push_back(m); }
 
 struct Violations {
     PFN_KV_VIOLATION prev;
-    Violations() {
+    Violations()
+    {
         g_seen.clear();
         prev = KvWdmSetViolationHandler(Record);
     }
     ~Violations() { KvWdmSetViolationHandler(prev); }
-    bool Saw(const char* part) const {
+    bool Saw(const char* part) const
+    {
         for (auto& s : g_seen)
             if (s.find(part) != std::string::npos) return true;
         return false;
     }
 };
 
-TEST(WdmEvent, SetReleasesEveryCurrentWaiterEvenWhenClearedAtOnce) {
+TEST(WdmEvent, SetReleasesEveryCurrentWaiterEvenWhenClearedAtOnce)
+{
     KEVENT e;
     KeInitializeEvent(&e, NotificationEvent, FALSE);
     std::atomic<int> released{0};
@@ -49,7 +52,8 @@ TEST(WdmEvent, SetReleasesEveryCurrentWaiterEvenWhenClearedAtOnce) {
     EXPECT_EQ(KeReadStateEvent(&e), 0);
 }
 
-TEST(WdmEvent, WatchdogReportsAHangInsteadOfWaitingForEver) {
+TEST(WdmEvent, WatchdogReportsAHangInsteadOfWaitingForEver)
+{
     Violations v;
     KvWdmSetWatchdog(30);
     KEVENT e;
@@ -59,7 +63,8 @@ TEST(WdmEvent, WatchdogReportsAHangInsteadOfWaitingForEver) {
     EXPECT_TRUE(v.Saw("never set"));
 }
 
-TEST(WdmSpinLock, RecursionAndWaitingWhileHeldAreViolations) {
+TEST(WdmSpinLock, RecursionAndWaitingWhileHeldAreViolations)
+{
     Violations v;
     KSPIN_LOCK lock;
     KeInitializeSpinLock(&lock);
@@ -76,7 +81,8 @@ TEST(WdmSpinLock, RecursionAndWaitingWhileHeldAreViolations) {
     EXPECT_EQ(KeGetCurrentIrql(), PASSIVE_LEVEL);
 }
 
-TEST(WdmPool, LedgerCountsLiveBlocksAndFaultsFailTheNthAllocation) {
+TEST(WdmPool, LedgerCountsLiveBlocksAndFaultsFailTheNthAllocation)
+{
     void* a = ExAllocatePoolWithTag(NonPagedPool, 16, 0x206D6457);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(((unsigned char*)a)[0], 0xA5);  // pool is not zeroed
@@ -99,7 +105,8 @@ TEST(WdmPool, LedgerCountsLiveBlocksAndFaultsFailTheNthAllocation) {
     EXPECT_EQ(KvWdmPoolLive(0), 0);
 }
 
-TEST(WdmPool, FreeingTwiceIsAViolation) {
+TEST(WdmPool, FreeingTwiceIsAViolation)
+{
     Violations v;
     void* a = ExAllocatePoolWithTag(NonPagedPool, 4, 1);
     ExFreePool(a);
@@ -120,7 +127,8 @@ PIRP g_held;
 int g_routineCalls;
 BOOLEAN g_sawPending;
 
-NTSTATUS BottomDispatch(PDEVICE_OBJECT, PIRP irp) {
+NTSTATUS BottomDispatch(PDEVICE_OBJECT, PIRP irp)
+{
     switch (g_mode) {
     case BottomComplete:
         irp->IoStatus.Status = STATUS_SUCCESS;
@@ -141,7 +149,8 @@ NTSTATUS BottomDispatch(PDEVICE_OBJECT, PIRP irp) {
     return STATUS_SUCCESS;
 }
 
-NTSTATUS MiddleRoutine(PDEVICE_OBJECT dev, PIRP irp, PVOID ctx) {
+NTSTATUS MiddleRoutine(PDEVICE_OBJECT dev, PIRP irp, PVOID ctx)
+{
     g_routineCalls++;
     g_sawPending = irp->PendingReturned;
     EXPECT_EQ(dev, (PDEVICE_OBJECT)ctx);
@@ -149,7 +158,8 @@ NTSTATUS MiddleRoutine(PDEVICE_OBJECT dev, PIRP irp, PVOID ctx) {
     return STATUS_SUCCESS;
 }
 
-NTSTATUS ReentrantRoutine(PDEVICE_OBJECT, PIRP irp, PVOID) {
+NTSTATUS ReentrantRoutine(PDEVICE_OBJECT, PIRP irp, PVOID)
+{
     g_routineCalls++;
     if (irp->PendingReturned) IoMarkIrpPending(irp);
     irp->IoStatus.Information = 7;
@@ -159,25 +169,29 @@ NTSTATUS ReentrantRoutine(PDEVICE_OBJECT, PIRP irp, PVOID) {
 
 PIO_COMPLETION_ROUTINE g_middleRoutine;
 
-NTSTATUS MiddleDispatch(PDEVICE_OBJECT dev, PIRP irp) {
+NTSTATUS MiddleDispatch(PDEVICE_OBJECT dev, PIRP irp)
+{
     IoCopyCurrentIrpStackLocationToNext(irp);
     IoSetCompletionRoutine(irp, g_middleRoutine, dev, TRUE, TRUE, TRUE);
     return IoCallDriver(dev->AttachedTo, irp);
 }
 
-NTSTATUS TopDispatch(PDEVICE_OBJECT dev, PIRP irp) {
+NTSTATUS TopDispatch(PDEVICE_OBJECT dev, PIRP irp)
+{
     IoSkipCurrentIrpStackLocation(irp);
     return IoCallDriver(dev->AttachedTo, irp);
 }
 
-NTSTATUS Dispatch(PDEVICE_OBJECT dev, PIRP irp) {
+NTSTATUS Dispatch(PDEVICE_OBJECT dev, PIRP irp)
+{
     Stack3* s = (Stack3*)dev->DeviceExtension ? *(Stack3**)dev->DeviceExtension : nullptr;
     if (dev == s->bottom) return BottomDispatch(dev, irp);
     if (dev == s->middle) return MiddleDispatch(dev, irp);
     return TopDispatch(dev, irp);
 }
 
-void Build(Stack3* s) {
+void Build(Stack3* s)
+{
     std::memset((void*)&s->drv, 0, sizeof s->drv);
     s->drv.Magic = 0x56524431;
     for (auto& f : s->drv.MajorFunction) f = Dispatch;
@@ -190,7 +204,8 @@ void Build(Stack3* s) {
     EXPECT_EQ(s->top->StackSize, 3);
 }
 
-void Teardown(Stack3* s) {
+void Teardown(Stack3* s)
+{
     IoDetachDevice(s->middle);
     IoDetachDevice(s->bottom);
     IoDeleteDevice(s->top);
@@ -199,7 +214,8 @@ void Teardown(Stack3* s) {
 }
 
 // A request as a program would send it; returns the dispatch status.
-NTSTATUS Send(Stack3* s, KEVENT* ev, IO_STATUS_BLOCK* iosb, PIRP* out) {
+NTSTATUS Send(Stack3* s, KEVENT* ev, IO_STATUS_BLOCK* iosb, PIRP* out)
+{
     PIRP irp = IoBuildDeviceIoControlRequest(0x220003, s->top, nullptr, 0, nullptr, 0, TRUE, ev, iosb);
     *out = irp;
     return IoCallDriver(s->top, irp);
@@ -213,7 +229,8 @@ struct Walk {
     ULONG_PTR info;
 };
 
-TEST(WdmIrp, CompletionWalksRoutinesWithPendingPropagationAndReentry) {
+TEST(WdmIrp, CompletionWalksRoutinesWithPendingPropagationAndReentry)
+{
     const Walk table[] = {
         {"inline", BottomComplete, MiddleRoutine, STATUS_SUCCESS, 0},
         {"pending", BottomPendLater, MiddleRoutine, STATUS_PENDING, 0},
@@ -249,7 +266,8 @@ TEST(WdmIrp, CompletionWalksRoutinesWithPendingPropagationAndReentry) {
     }
 }
 
-TEST(WdmIrp, MisusedRequestsAreViolations) {
+TEST(WdmIrp, MisusedRequestsAreViolations)
+{
     Violations v;
     Stack3 s;
     Build(&s);
@@ -282,7 +300,8 @@ TEST(WdmIrp, MisusedRequestsAreViolations) {
     Teardown(&s);
 }
 
-TEST(WdmIrp, DoubleCompletionAndUseAfterCompletionAreViolations) {
+TEST(WdmIrp, DoubleCompletionAndUseAfterCompletionAreViolations)
+{
     Violations v;
     PIRP irp = IoAllocateIrp(1, FALSE);
     // Completing a request that is not inside any driver.
@@ -308,12 +327,14 @@ TEST(WdmIrp, DoubleCompletionAndUseAfterCompletionAreViolations) {
     Teardown(&s);
 }
 
-VOID TestCancel(PDEVICE_OBJECT, PIRP irp) {
+VOID TestCancel(PDEVICE_OBJECT, PIRP irp)
+{
     IoReleaseCancelSpinLock(irp->CancelIrql);
     g_routineCalls++;
 }
 
-TEST(WdmIrp, CancelIsTrueOnlyWhenACancelRoutineRan) {
+TEST(WdmIrp, CancelIsTrueOnlyWhenACancelRoutineRan)
+{
     PIRP irp = IoAllocateIrp(2, FALSE);
     g_routineCalls = 0;
     EXPECT_FALSE(IoCancelIrp(irp));
@@ -326,7 +347,8 @@ TEST(WdmIrp, CancelIsTrueOnlyWhenACancelRoutineRan) {
     IoFreeIrp(irp);
 }
 
-TEST(WdmMdl, PartialDescriptorsStayInsideTheirSource) {
+TEST(WdmMdl, PartialDescriptorsStayInsideTheirSource)
+{
     Violations v;
     unsigned char buf[600];
     PIRP irp = IoAllocateIrp(1, FALSE);

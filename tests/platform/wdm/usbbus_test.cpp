@@ -22,7 +22,8 @@ struct Sent {
     NTSTATUS Dispatch;
 };
 
-void Send(PDEVICE_OBJECT pdo, Sent* s) {
+void Send(PDEVICE_OBJECT pdo, Sent* s)
+{
     KeInitializeEvent(&s->Event, NotificationEvent, FALSE);
     PIRP irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE,
                                              &s->Event, &s->Iosb);
@@ -30,7 +31,8 @@ void Send(PDEVICE_OBJECT pdo, Sent* s) {
     s->Dispatch = IoCallDriver(pdo, irp);
 }
 
-NTSTATUS Finish(Sent* s) {
+NTSTATUS Finish(Sent* s)
+{
     if (s->Dispatch == STATUS_PENDING) KeWaitForSingleObject(&s->Event, Executive, KernelMode, FALSE, nullptr);
     if (s->Mdl) IoFreeMdl(s->Mdl);
     s->Mdl = nullptr;
@@ -44,8 +46,10 @@ struct Bus {
     std::vector<UCHAR> select;
     USBD_PIPE_HANDLE pipes[2];
 
-    explicit Bus(BOOLEAN threaded = FALSE) {
-        static const KV_USB_ENDPOINT eps[2] = {{0x01, USB_ENDPOINT_TYPE_BULK, kMps}, {0x82, USB_ENDPOINT_TYPE_BULK, kMps}};
+    explicit Bus(BOOLEAN threaded = FALSE)
+    {
+        static const KV_USB_ENDPOINT eps[2] = {{0x01, USB_ENDPOINT_TYPE_BULK, kMps},
+                                               {0x82, USB_ENDPOINT_TYPE_BULK, kMps}};
         KvUsbDefaultSetup(&setup, eps, 2, 0);
         setup.Threaded = threaded;
         dev = KvUsbCreate(&setup);
@@ -53,7 +57,8 @@ struct Bus {
     }
     ~Bus() { KvUsbDestroy(dev); }
 
-    NTSTATUS Configure(ULONG count = 2) {
+    NTSTATUS Configure(ULONG count = 2)
+    {
         select.assign(UsbSelectConfigurationSize(count) + sizeof(URB), 0);
         URB_SELECT_CONFIGURATION* sel = (URB_SELECT_CONFIGURATION*)select.data();
         sel->Hdr.Length = (USHORT)UsbSelectConfigurationSize(count);
@@ -65,15 +70,16 @@ struct Bus {
         KEVENT ev;
         IO_STATUS_BLOCK iosb;
         KeInitializeEvent(&ev, NotificationEvent, FALSE);
-        PIRP irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &ev,
-                                                 &iosb);
+        PIRP irp =
+            IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &ev, &iosb);
         IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = sel;
         if (IoCallDriver(pdo, irp) == STATUS_PENDING) KeWaitForSingleObject(&ev, Executive, KernelMode, FALSE, nullptr);
         for (ULONG i = 0; i < count && i < 2; i++) pipes[i] = UsbPipeAt(&sel->Interface, i)->PipeHandle;
         return iosb.Status;
     }
 
-    void Bulk(Sent* s, ULONG pipe, void* buf, ULONG len, ULONG flags) {
+    void Bulk(Sent* s, ULONG pipe, void* buf, ULONG len, ULONG flags)
+    {
         std::memset(&s->Urb, 0, sizeof s->Urb);
         URB_BULK_OR_INTERRUPT_TRANSFER* t = &s->Urb.UrbBulkOrInterruptTransfer;
         t->Hdr.Length = sizeof *t;
@@ -85,7 +91,8 @@ struct Bus {
         t->TransferBufferLength = len;
         Send(pdo, s);
     }
-    void Pipe(USHORT function, ULONG pipe) {
+    void Pipe(USHORT function, ULONG pipe)
+    {
         Sent s = {};
         s.Urb.UrbPipeRequest.Hdr.Length = sizeof(URB_PIPE_REQUEST);
         s.Urb.UrbPipeRequest.Hdr.Function = function;
@@ -97,7 +104,8 @@ struct Bus {
 
 constexpr ULONG kIn = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK;
 
-TEST(WdmUsbBus, DescriptorsComeBackAsTheDeviceHoldsThem) {
+TEST(WdmUsbBus, DescriptorsComeBackAsTheDeviceHoldsThem)
+{
     Bus b;
     UCHAR buf[600];
     for (ULONG ask : {9u, 521u}) {
@@ -118,7 +126,8 @@ TEST(WdmUsbBus, DescriptorsComeBackAsTheDeviceHoldsThem) {
     EXPECT_TRUE(KvUsbConfigured(b.dev));
 }
 
-TEST(WdmUsbBus, ShortPacketsEndOneTransferAndTheNextWaitsForMore) {
+TEST(WdmUsbBus, ShortPacketsEndOneTransferAndTheNextWaitsForMore)
+{
     for (BOOLEAN threaded : {FALSE, TRUE}) {
         Bus b(threaded);
         ASSERT_EQ(b.Configure(), STATUS_SUCCESS);
@@ -143,7 +152,8 @@ TEST(WdmUsbBus, ShortPacketsEndOneTransferAndTheNextWaitsForMore) {
     }
 }
 
-TEST(WdmUsbBus, StallUnplugAndCancel) {
+TEST(WdmUsbBus, StallUnplugAndCancel)
+{
     Bus b;
     ASSERT_EQ(b.Configure(), STATUS_SUCCESS);
     UCHAR data[256] = {1, 2, 3};
@@ -180,7 +190,8 @@ TEST(WdmUsbBus, StallUnplugAndCancel) {
 }
 
 // Cancelling goes through the request's own cancel routine, set by the bus.
-TEST(WdmUsbBus, CancelledTransfersKeepTheBytesMovedSoFar) {
+TEST(WdmUsbBus, CancelledTransfersKeepTheBytesMovedSoFar)
+{
     Bus b;
     ASSERT_EQ(b.Configure(), STATUS_SUCCESS);
     UCHAR buf[256];
@@ -196,13 +207,13 @@ TEST(WdmUsbBus, CancelledTransfersKeepTheBytesMovedSoFar) {
     PMDL mdl = IoAllocateMdl(buf, 256, FALSE, FALSE, nullptr);
     t->TransferBufferMDL = mdl;
     t->TransferBufferLength = 256;
-    PIRP irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, b.pdo, nullptr, 0, nullptr, 0, TRUE, &ev,
-                                             &iosb);
+    PIRP irp =
+        IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, b.pdo, nullptr, 0, nullptr, 0, TRUE, &ev, &iosb);
     IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = &urb;
     ASSERT_EQ(IoCallDriver(b.pdo, irp), STATUS_PENDING);
     std::vector<UCHAR> pkt(128, 0x55);
     KvUsbQueueIn(b.dev, 1, pkt.data(), 128, FALSE);  // two full packets: not done yet
-    EXPECT_TRUE(IoCancelIrp(irp));  // completes at once; the request is freed with it
+    EXPECT_TRUE(IoCancelIrp(irp));                   // completes at once; the request is freed with it
     KeWaitForSingleObject(&ev, Executive, KernelMode, FALSE, nullptr);
     EXPECT_EQ(iosb.Status, STATUS_CANCELLED);
     EXPECT_EQ(t->TransferBufferLength, 128u);
