@@ -180,6 +180,12 @@
 #define FAMILY_PENLESS22 22   // penless with "%P," setting lines
 #define FAMILY_MAX 22
 
+// Values of Dithering.
+#define DITHER_NONE 1         // threshold only
+#define DITHER_COARSE 2       // coarse pattern
+#define DITHER_FINE 3         // fine pattern
+#define DITHER_DIFFUSION 257  // error diffusion
+
 #pragma pack(push, 4)
 
 // Public part: the wide-character DEVMODE, printer fields only.

@@ -4,6 +4,7 @@
 // of decimal number lists for the hot drawing paths.
 #pragma once
 #include "lib/devmode.h"
+#include "lib/family.h"
 #include "platform/nt/windef.h"
 #include "render/pdev.h"
 
@@ -29,8 +30,6 @@ inline LONG CommandForm(const PDEV* pdev)
 
 inline ULONG Family(const PDEV* pdev) { return pdev->dm.dmExtra.DeviceFamily; }
 inline ULONG Flags(const PDEV* pdev) { return pdev->dm.dmExtra.OptionFlags; }
-inline BOOL IsPenless(ULONG family) { return family == 2 || family == 3 || family == 21 || family == 22; }
-inline BOOL IsPrintCut(ULONG family) { return family == 19 || family == 20; }
 
 // TRUE when areas go out as polygons with a fill command (HP-GL/2; families 3,
 // 21, 22; family 2 unless it writes the binary form with a BinaryClass other
