@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lib/family.h"
 #include "render/driver.h"
 #include "render/entries.h"
 #include "render/header.h"
 #include "render/pageend.h"
-#include "render/pending.h"
+#include "render/raster/pending.h"
 
 #define FS_BAND_CLEAR (FS_VECTORPASS | FS_RASTERPASS | FS_RASTERMET | FS_RASTERSTARTED | FS_CUTLINEMET)
-#define KV_DITHER_DIFFUSION 257
 #define KV_WHITE_PIXEL 0x00FFFFFFu
 
 // Half the dots of 10 mm at the resolution: the margin strokes may reach past a band.
@@ -35,7 +35,7 @@ static void vClearBand(PDEV* pdev)
     const DRIVEREXTRA* px = &pdev->dm.dmExtra;
     if (pdev->cjPlane <= 0) return;
     if (px->DriverUses == 1) {
-        BYTE white = px->Dithering == KV_DITHER_DIFFUSION ? 0xFF : 0x00;
+        BYTE white = px->Dithering == DITHER_DIFFUSION ? 0xFF : 0x00;
         for (BYTE* pj : pdev->pjPlane) {
             if (pj) std::memset(pj, white, (size_t)pdev->cjPlane);
         }
@@ -106,7 +106,7 @@ BOOL DrvStartBanding(SURFOBJ* pso, POINTL* pptl)
     pdev->flState |= (fl & (OF_Raster | OF_RasterVector)) ? FS_RASTERPASS : FS_VECTORPASS;
     pdev->iBand = 0;
     BOOL longRasterLater = (fl & OF_Raster) && (fl & OF_LongPlot) && pdev->cPage > 1;
-    if ((fl & OF_RASTER_MODES) && px->Dithering == KV_DITHER_DIFFUSION && !longRasterLater) InitializeErrorStatus(pdev);
+    if ((fl & OF_RASTER_MODES) && px->Dithering == DITHER_DIFFUSION && !longRasterLater) InitializeErrorStatus(pdev);
     SetBandInfo(pdev, nullptr);
     if (bTiffPastFirst(pdev))
         vReport(pptl, -1, -1);
@@ -242,8 +242,7 @@ BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl)
 
     // Vector only: a cutter pen plays the page a second time.
     if ((fl & OF_CutterPenAvailable) && (fl & OF_CutterPenSet) && pdev->iBand == 0) return bNextOrEnd(pdev, pptl);
-    if (px->DeviceFamily == FAMILY_PRINTCUT19 || px->DeviceFamily == FAMILY_PRINTCUT20)
-        return bEndWithoutPass(pdev, pptl);
+    if (IsPrintCut(px->DeviceFamily)) return bEndWithoutPass(pdev, pptl);
     vReport(pptl, -1, -1);
     return TRUE;
 }

@@ -4,14 +4,13 @@
 
 #include <cstdint>
 
+#include "lib/family.h"
 #include "lib/filters.h"
 #include "lib/kvmem.h"
 #include "platform/nt/lasterror.h"
 #include "render/pdev.h"
-#include "render/pending.h"
+#include "render/raster/pending.h"
 
-#define KV_DITHER_DIFFUSION 257
-#define KV_FAMILY_TIFF 14
 #define KV_BAND_BUDGET_ROWS 5  // RasterUseMem 2-6
 #define KV_BANDS_MAX 32767     // bands of one page the 16-bit band index can count
 
@@ -29,7 +28,7 @@ static int64_t RoundUp16(int64_t v) { return (v + KV_RASTER_ALIGN - 1) / KV_RAST
 static BOOL bCadUse(const PDEV* pdev) { return pdev->dm.dmExtra.DriverUses == 1; }
 
 // Bit planes: CAD/text use without error diffusion.
-static BOOL bBitPlanes(const PDEV* pdev) { return bCadUse(pdev) && pdev->dm.dmExtra.Dithering != KV_DITHER_DIFFUSION; }
+static BOOL bBitPlanes(const PDEV* pdev) { return bCadUse(pdev) && pdev->dm.dmExtra.Dithering != DITHER_DIFFUSION; }
 
 // The angle the page image is turned by for output; -1 when a Rotate setting
 // that is not one of the four angles would enter the angle.
@@ -38,12 +37,11 @@ static LONG lRasterRotation(const PDEV* pdev)
     const DRIVEREXTRA* px = &pdev->dm.dmExtra;
     LONG rotate = px->Rotate;
     // Most native-language families only ask whether the setting is 90.
-    if (!(px->OptionFlags & OF_HPGL2) && px->DeviceFamily != KV_FAMILY_TIFF) return rotate == 90 ? 0 : 270;
+    if (!(px->OptionFlags & OF_HPGL2) && px->DeviceFamily != FAMILY_TIFF) return rotate == 90 ? 0 : 270;
     if (rotate != 0 && rotate != 90 && rotate != 180 && rotate != 270) return -1;
     if (!(px->OptionFlags & OF_HPGL2)) return rotate;
     LONG angle = (pdev->dm.dmPublic.dmOrientation == DMORIENT_LANDSCAPE ? 270 : 0) + rotate;
-    ULONG f = px->DeviceFamily;
-    if ((f == FAMILY_PJL7 || f == FAMILY_PJL10 || f == FAMILY_PJL16) && IsNotRotatePaperSize(&pdev->dm)) angle += 90;
+    if (IsPjlFamily(px->DeviceFamily) && IsNotRotatePaperSize(&pdev->dm)) angle += 90;
     if (angle >= 360) angle -= 360;
     return angle;
 }
@@ -61,7 +59,7 @@ BOOL AllocRasterMemory(PDEV* pdev)
     const DRIVEREXTRA* px = &pdev->dm.dmExtra;
     BOOL cad = bCadUse(pdev);
     BOOL colour = px->PrintMethod == 0;
-    BOOL diffusion = px->Dithering == KV_DITHER_DIFFUSION;
+    BOOL diffusion = px->Dithering == DITHER_DIFFUSION;
     BOOL turned = pdev->sRasterRotation == 90 || pdev->sRasterRotation == 270;
     int planes = colour ? RASTER_PLANES : 1;
     int64_t b8 = ((int64_t)pdev->cxRaster + 7) / 8;

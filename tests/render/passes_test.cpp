@@ -11,7 +11,7 @@
 #include "render/driver.h"
 #include "render/entries.h"
 #include "render/output.h"
-#include "render/pending.h"
+#include "render/raster/raster_trace.h"
 #include "tests/render/render_support.h"
 
 namespace {
