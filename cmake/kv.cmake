@@ -20,7 +20,9 @@ function(kv_folder_library name dir)
 endfunction()
 
 # kv_test(NAME DIR LABEL [LINKS...]): one test program from DIR's sources,
-# run through the shared test main that checks the platform ledgers.
+# run through the shared test main that checks the platform ledgers. DIR is
+# the mirror folder under tests/ of the code tested; while it holds no source
+# there is no program, so a test filed beside its folder is never built there.
 function(kv_test name dir label)
   kv_sources(_src ${dir})
   if(NOT _src)

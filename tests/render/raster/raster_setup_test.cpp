@@ -2,12 +2,35 @@
 // kind of job takes, refused pages, and every failing allocation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "lib/kvmem.h"
 #include "platform/nt/memory.h"
+#include "render/pdev.h"
 #include "render/raster/raster_setup.h"
-#include "tests/render/render_support.h"
 
 namespace {
+
+// A device record in plain memory: the raster set-up reads its settings and
+// takes its buffers, and sends nothing to a printer.
+struct TestPdev {
+    PDEV* pdev;
+};
+
+TestPdev MakeTestPdev(ULONG optionFlags)
+{
+    TestPdev t{(PDEV*)std::calloc(1, sizeof(PDEV))};
+    t.pdev->dwSignature = t.pdev->dwSignatureEnd = PDEV_SIGNATURE;
+    t.pdev->dm.dmPublic.dmSize = sizeof(DEVMODEW);
+    t.pdev->dm.dmExtra.OptionFlags = optionFlags;
+    return t;
+}
+
+void FreeTestPdev(TestPdev& t)
+{
+    std::free(t.pdev);
+    t.pdev = nullptr;
+}
 
 struct Job {
     WORD family = 4, uses = 1, method = 1, dithering = 3, mem = 1, rotate = 90, compression = 1, adjust = 1;
