@@ -174,6 +174,14 @@ inline std::string Show(const std::string& s)
 
 #define EXPECT_BYTES(actual, expected) EXPECT_EQ(Show(actual), Show(expected))
 
+// How often what occurs in s, overlapping occurrences counted.
+inline size_t Count(const std::string& s, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) n++;
+    return n;
+}
+
 // One decoded command of the native binary form.
 struct BinOp {
     int op;               // opcode byte (0x20/0x40 groups reported as 0x20 / 0x40)

@@ -34,13 +34,6 @@ protected:
     }
 };
 
-size_t Count(const std::string& s, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) n++;
-    return n;
-}
-
 TEST_F(HeaderTest, PlotDataStartOncePerJobOtherSettingLinesEveryPage)
 {
     VecSpec s;

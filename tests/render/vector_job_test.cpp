@@ -82,13 +82,6 @@ const JobCase kJobs[] = {
     {"HP-GL/2 family 2", 25, 0, TEXT("PUSP0AF;NP0,0,1,1,ZP2970,2100,BPINPS;" SETUP(SD0, AD1611) HPGL2_STROKE)},
 };
 
-size_t Count(const std::string& s, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) n++;
-    return n;
-}
-
 class VecJobTest : public VecTest {
 protected:
     // StartDoc, one page with one black stroke from (100, 200) to (300, 400), EndDoc.

@@ -23,13 +23,6 @@ protected:
     }
 };
 
-size_t Count(const std::string& s, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) n++;
-    return n;
-}
-
 TEST_F(PathsTest, RoundingHelperAndDistance)
 {
     EXPECT_EQ(lMulDiv(0, 254, 600), 0);
