@@ -70,7 +70,9 @@ KV_PLATFORM_API PDEVICE_OBJECT KvPnpFunctionDevice(PDEVICE_OBJECT pdo);
 enum KV_POWER_DELIVERY { KvPowerSynchronous = 0, KvPowerWorker = 1, KvPowerFail = 2 };
 // How PoRequestPowerIrp delivers the requests it is asked for.
 KV_PLATFORM_API void KvPoSetDelivery(KV_POWER_DELIVERY mode);
-// Waits until the worker has delivered every queued request.
+// While held, the worker keeps the requests queued for it undelivered.
+KV_PLATFORM_API void KvPoHold(BOOLEAN hold);
+// Waits until the worker has delivered every queued request (a hold counts as a hang).
 KV_PLATFORM_API void KvPoDrain();
 // Device power requests asked for through PoRequestPowerIrp, in order (count; states into out).
 KV_PLATFORM_API long KvPoRequested(DEVICE_POWER_STATE* out, long max);

@@ -1,6 +1,7 @@
 // Power manager of the stand-in: power requests passed between drivers, and
 // device power requests asked for by a driver, delivered at once, on a worker
-// thread, or refused; the tests send system and wait-wake requests.
+// thread (which the tests may hold back), or refused; the tests send system
+// and wait-wake requests.
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,6 +30,7 @@ std::deque<PowerJob> g_queue;
 int g_busy = 0;
 std::thread g_worker;
 BOOLEAN g_stop = FALSE;
+BOOLEAN g_held = FALSE;
 KV_POWER_DELIVERY g_mode = KvPowerSynchronous;
 std::vector<DEVICE_POWER_STATE> g_requested;
 
@@ -36,7 +38,7 @@ void WorkerLoop()
 {
     std::unique_lock<std::mutex> hold(g_lock);
     for (;;) {
-        g_wake.wait(hold, [] { return g_stop || !g_queue.empty(); });
+        g_wake.wait(hold, [] { return g_stop || (!g_queue.empty() && !g_held); });
         if (g_queue.empty()) return;
         PowerJob job = g_queue.front();
         g_queue.pop_front();
@@ -60,6 +62,7 @@ void ResetPower()
     {
         std::lock_guard<std::mutex> hold(g_lock);
         g_stop = TRUE;
+        g_held = FALSE;
     }
     g_wake.notify_all();
     if (g_worker.joinable()) g_worker.join();
@@ -79,6 +82,15 @@ void KvPoSetDelivery(KV_POWER_DELIVERY mode)
     std::lock_guard<std::mutex> hold(g_lock);
     g_mode = mode;
     if (mode == KvPowerWorker && !g_worker.joinable()) g_worker = std::thread(WorkerLoop);
+}
+
+void KvPoHold(BOOLEAN hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_held = hold;
+    }
+    g_wake.notify_all();
 }
 
 void KvPoDrain()
