@@ -72,12 +72,25 @@ NTSTATUS StartDevice(PDEVICE_OBJECT fdo)
 
 static USHORT TotalLength(const UCHAR* cfg, ULONG read) { return read >= 4 ? (USHORT)(cfg[2] | (cfg[3] << 8)) : 0; }
 
-NTSTATUS ConfigureDevice(PDEVICE_OBJECT fdo)
+// Puts a configuration descriptor (or none) in place under ConfigLock and
+// frees the one it replaces once no reader can be copying it.
+static VOID InstallConfiguration(USBDEV* dev, UCHAR* cfg, ULONG length)
 {
-    USBDEV* dev = DevOf(fdo);
-    if (dev->ConfigurationDescriptor) ExFreePool(dev->ConfigurationDescriptor);
-    dev->ConfigurationDescriptor = nullptr;
-    dev->ConfigurationLength = 0;
+    KIRQL old;
+    KeAcquireSpinLock(&dev->ConfigLock, &old);
+    PUSB_CONFIGURATION_DESCRIPTOR prev = dev->ConfigurationDescriptor;
+    dev->ConfigurationDescriptor = (PUSB_CONFIGURATION_DESCRIPTOR)cfg;
+    dev->ConfigurationLength = length;
+    KeReleaseSpinLock(&dev->ConfigLock, old);
+    if (prev) ExFreePool(prev);
+}
+
+// Reads the configuration descriptor into a new buffer; on success *out holds
+// it and *total its total length, every byte of which was read.
+static NTSTATUS ReadConfiguration(PDEVICE_OBJECT fdo, UCHAR** out, ULONG* total)
+{
+    *out = nullptr;
+    *total = 0;
     ULONG size = CONFIG_READ_SIZE;
     UCHAR* buf = (UCHAR*)ExAllocatePoolWithTag(NonPagedPool, size, USBDEV_POOL_TAG);
     if (!buf) return STATUS_INSUFFICIENT_RESOURCES;
@@ -99,19 +112,31 @@ NTSTATUS ConfigureDevice(PDEVICE_OBJECT fdo)
     }
     // The descriptor must hold its whole total length in the bytes that were
     // read: a device that claims more than it sent is not configured.
-    ULONG total = TotalLength(buf, read);
-    if (total < sizeof(USB_CONFIGURATION_DESCRIPTOR) || total > read) {
+    ULONG length = TotalLength(buf, read);
+    if (length < sizeof(USB_CONFIGURATION_DESCRIPTOR) || length > read) {
         ExFreePool(buf);
         return STATUS_DEVICE_DATA_ERROR;
     }
-    dev->ConfigurationDescriptor = (PUSB_CONFIGURATION_DESCRIPTOR)buf;
-    dev->ConfigurationLength = total;
-    s = SelectInterface(fdo, dev->ConfigurationDescriptor);
+    *out = buf;
+    *total = length;
+    return STATUS_SUCCESS;
+}
+
+// The descriptor of an earlier start stays in place, and readable, until the
+// new one has been read and selected; a start that fails leaves none.
+NTSTATUS ConfigureDevice(PDEVICE_OBJECT fdo)
+{
+    USBDEV* dev = DevOf(fdo);
+    UCHAR* buf;
+    ULONG total;
+    NTSTATUS s = ReadConfiguration(fdo, &buf, &total);
+    if (NT_SUCCESS(s)) s = SelectInterface(fdo, (PUSB_CONFIGURATION_DESCRIPTOR)buf);
     if (!NT_SUCCESS(s)) {
-        ExFreePool(buf);
-        dev->ConfigurationDescriptor = nullptr;
-        dev->ConfigurationLength = 0;
+        if (buf) ExFreePool(buf);
+        buf = nullptr;
+        total = 0;
     }
+    InstallConfiguration(dev, buf, total);
     return s;
 }
 
@@ -165,12 +190,14 @@ static VOID InstallInterface(USBDEV* dev, PUSBD_INTERFACE_INFORMATION info, PUCH
     if (oldCounts) ExFreePool(oldCounts);
 }
 
+// cd holds every byte of its total length (ConfigureDevice checked it).
 NTSTATUS SelectInterface(PDEVICE_OBJECT fdo, PUSB_CONFIGURATION_DESCRIPTOR cd)
 {
     USBDEV* dev = DevOf(fdo);
     const USB_INTERFACE_DESCRIPTOR* ifd;
     ULONG found;
-    if (!ParseConfiguration((const UCHAR*)cd, dev->ConfigurationLength, &ifd, &found)) return STATUS_DEVICE_DATA_ERROR;
+    ULONG total = TotalLength((const UCHAR*)cd, sizeof(USB_CONFIGURATION_DESCRIPTOR));
+    if (!ParseConfiguration((const UCHAR*)cd, total, &ifd, &found)) return STATUS_DEVICE_DATA_ERROR;
     if (!ifd) return STATUS_INSUFFICIENT_RESOURCES;
     ULONG n = ifd->bNumEndpoints;
     if (n > MAX_INTERFACE_ENDPOINTS || n > found) return STATUS_DEVICE_DATA_ERROR;
@@ -249,9 +276,7 @@ NTSTATUS RemoveDevice(PDEVICE_OBJECT fdo)
     if (counts) ExFreePool(counts);
     if (dev->DeviceDescriptor) ExFreePool(dev->DeviceDescriptor);
     dev->DeviceDescriptor = nullptr;
-    if (dev->ConfigurationDescriptor) ExFreePool(dev->ConfigurationDescriptor);
-    dev->ConfigurationDescriptor = nullptr;
-    dev->ConfigurationLength = 0;
+    InstallConfiguration(dev, nullptr, 0);
     KeAcquireSpinLock(&dev->StageLock, &old);
     STAGE_TABLE* table = dev->StageTable;
     dev->StageTable = nullptr;

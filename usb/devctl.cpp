@@ -49,6 +49,28 @@ NTSTATUS ResetPipe(PDEVICE_OBJECT fdo, PUSBD_PIPE_INFORMATION pipe)
     return s;
 }
 
+// Copies the configuration descriptor read at start into the request's
+// buffer, under the lock a restart takes to replace it; *copied: its length.
+static NTSTATUS CopyConfiguration(USBDEV* dev, PIRP irp, ULONG outLength, ULONG_PTR* copied)
+{
+    *copied = 0;
+    NTSTATUS s = STATUS_SUCCESS;
+    KIRQL old;
+    KeAcquireSpinLock(&dev->ConfigLock, &old);
+    // Only the bytes the device sent, never past them.
+    ULONG n = dev->ConfigurationLength;
+    if (!dev->ConfigurationDescriptor)
+        s = STATUS_DEVICE_DATA_ERROR;
+    else if (outLength < n || !irp->AssociatedIrp.SystemBuffer)
+        s = STATUS_INVALID_PARAMETER;
+    else {
+        RtlCopyMemory(irp->AssociatedIrp.SystemBuffer, dev->ConfigurationDescriptor, n);
+        *copied = n;
+    }
+    KeReleaseSpinLock(&dev->ConfigLock, old);
+    return s;
+}
+
 NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT fdo, PIRP irp)
 {
     USBDEV* dev = DevOf(fdo);
@@ -60,19 +82,9 @@ NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT fdo, PIRP irp)
         s = STATUS_DELETE_PENDING;
     } else {
         switch (loc->Parameters.DeviceIoControl.IoControlCode) {
-        case IOCTL_KVUSB_GET_CONFIG_DESCRIPTOR: {
-            // Only the bytes the device sent, never past them.
-            ULONG n = dev->ConfigurationLength;
-            if (!dev->ConfigurationDescriptor)
-                s = STATUS_DEVICE_DATA_ERROR;
-            else if (loc->Parameters.DeviceIoControl.OutputBufferLength < n || !irp->AssociatedIrp.SystemBuffer)
-                s = STATUS_INVALID_PARAMETER;
-            else {
-                RtlCopyMemory(irp->AssociatedIrp.SystemBuffer, dev->ConfigurationDescriptor, n);
-                info = n;
-            }
+        case IOCTL_KVUSB_GET_CONFIG_DESCRIPTOR:
+            s = CopyConfiguration(dev, irp, loc->Parameters.DeviceIoControl.OutputBufferLength, &info);
             break;
-        }
         case IOCTL_KVUSB_RESET_DEVICE:
             s = ResetDevice(fdo);
             break;

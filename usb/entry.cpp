@@ -56,6 +56,7 @@ NTSTATUS CreateDeviceObject(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo, PDEVICE_O
     KeInitializeEvent(&dev->SelfPowerEvent, NotificationEvent, FALSE);
     KeInitializeSpinLock(&dev->IoUseLock);
     KeInitializeSpinLock(&dev->StageLock);
+    KeInitializeSpinLock(&dev->ConfigLock);
     *out = fdo;
     return STATUS_SUCCESS;
 }
@@ -136,11 +137,14 @@ NTSTATUS SignalEventCompletion(PDEVICE_OBJECT, PIRP, PVOID event)
     return STATUS_MORE_PROCESSING_REQUIRED;
 }
 
-// Passes a system-control request down untouched, counted while it is here.
+// Passes a system-control request down with status and information 0, so
+// that one nothing below answers comes back as success; counted while here.
 NTSTATUS DispatchSystemControl(PDEVICE_OBJECT fdo, PIRP irp)
 {
     IncrementIoCount(fdo);
-    IoSkipCurrentIrpStackLocation(irp);
+    irp->IoStatus.Status = STATUS_SUCCESS;
+    irp->IoStatus.Information = 0;
+    IoCopyCurrentIrpStackLocationToNext(irp);
     NTSTATUS s = IoCallDriver(DevOf(fdo)->LowerDevice, irp);
     DecrementIoCount(fdo);
     return s;

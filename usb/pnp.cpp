@@ -2,6 +2,8 @@
 // cancellations, surprise removal, and aborting the open pipes.
 #include "usb/usbdev.h"
 
+std::atomic<ULONG> QueryRemoveIdleWaitMs{QUERY_REMOVE_IDLE_WAIT_MS};
+
 // Copies the request's location down and sends it to the lower device.
 static NTSTATUS PassDown(USBDEV* dev, PIRP irp)
 {
@@ -33,14 +35,25 @@ static NTSTATUS HandleStart(PDEVICE_OBJECT fdo, PIRP irp)
     return s;
 }
 
+// Refuses new work and waits, a bounded time, for the requests in progress.
+// A device still busy then (a read it never answers) keeps working: the
+// query fails, so the device is not removed, and its requests stay as they are.
 static NTSTATUS HandleQueryRemove(PDEVICE_OBJECT fdo, PIRP irp)
 {
     USBDEV* dev = DevOf(fdo);
     dev->RemovePending = TRUE;
     // Wait for the other requests only: this one's count is given back meanwhile.
     DecrementIoCount(fdo);
-    KeWaitForSingleObject(&dev->IdleIoEvent, Executive, KernelMode, FALSE, nullptr);
+    LARGE_INTEGER timeout;
+    timeout.QuadPart = -(LONGLONG)QueryRemoveIdleWaitMs.load() * 10000;  // relative, in 100 ns units
+    NTSTATUS waited = KeWaitForSingleObject(&dev->IdleIoEvent, Executive, KernelMode, FALSE, &timeout);
     IncrementIoCount(fdo);
+    if (waited == STATUS_TIMEOUT) {
+        dev->RemovePending = FALSE;
+        CompleteRequest(irp, STATUS_DEVICE_BUSY, 0);
+        DecrementIoCount(fdo);
+        return STATUS_DEVICE_BUSY;
+    }
     irp->IoStatus.Status = STATUS_SUCCESS;
     NTSTATUS s = PassDown(dev, irp);
     DecrementIoCount(fdo);

@@ -12,8 +12,9 @@ constexpr ULONG MAX_STAGED_LENGTH = 65536;     // longest read or write
 constexpr ULONG CONFIG_READ_SIZE = 9 + 512;    // first read of the configuration descriptor
 constexpr ULONG MAX_INTERFACE_ENDPOINTS = 30;
 constexpr ULONG LINK_NAME_CHARS = 256;
-constexpr ULONG PIPE_NUMBER_LIMIT = 256;  // pipe numbers saturate here
-constexpr int MAX_SELF_POWER_TRIES = 8;   // resume attempts while another power change runs
+constexpr ULONG PIPE_NUMBER_LIMIT = 256;           // pipe numbers saturate here
+constexpr int MAX_SELF_POWER_TRIES = 8;            // resume attempts while another power change runs
+constexpr ULONG QUERY_REMOVE_IDLE_WAIT_MS = 3000;  // longest a query remove waits for requests in progress
 
 // Device-control codes of the device interface (printer type, buffered, any access).
 constexpr ULONG IOCTL_KVUSB_GET_CONFIG_DESCRIPTOR = CTL_CODE(FILE_DEVICE_PRINTER, 0, METHOD_BUFFERED, FILE_ANY_ACCESS);
@@ -94,6 +95,8 @@ struct USBDEV {
     KSPIN_LOCK StageLock;
     // Kept beside the record's own fields:
     ULONG ConfigurationLength;     // total length of ConfigurationDescriptor; every byte of it was read
+    KSPIN_LOCK ConfigLock;         // guards ConfigurationDescriptor and ConfigurationLength: a restart
+                                   // replaces them while device control copies the descriptor out
     UNICODE_STRING InterfaceLink;  // the link name as registration returned it
     PULONG PipeOpenCounts;         // opens per pipe; PipeOpenFlags[i] = count > 0
     ULONG PipeCount;
@@ -137,6 +140,9 @@ BOOLEAN ParseConfiguration(const UCHAR* cfg, ULONG length, const USB_INTERFACE_D
 
 // pnp.cpp
 NTSTATUS DispatchPnp(PDEVICE_OBJECT fdo, PIRP irp);
+// How long a query remove waits for the device to go idle (milliseconds);
+// QUERY_REMOVE_IDLE_WAIT_MS unless a test shortens it.
+extern std::atomic<ULONG> QueryRemoveIdleWaitMs;
 NTSTATUS AbortOpenPipes(PDEVICE_OBJECT fdo);
 
 // power.cpp

@@ -216,6 +216,49 @@ TEST(UsbPower, ConcurrentOpensAndClosesKeepTheDeviceUpWhileAPipeIsOpen)
     RigFinish(&r);
 }
 
+// A power-down held on its way: another self-requested change is refused as
+// busy, and an open that meets it waits for it to end, then powers the
+// device up again, so that the open pipe never sits on a suspended device.
+TEST(UsbPower, AnOpenThatMeetsAPowerDownInProgressWaitsAndPowersUp)
+{
+    Rig r;
+    RigSetup(&r);
+    r.setup.Capabilities.DeviceState[PowerSystemSleeping1] = PowerDeviceD2;
+    ASSERT_EQ(RigStart(&r), STATUS_SUCCESS);
+    KvPoSetDelivery(KvPowerWorker);
+    USBDEV* dev = r.Dev();
+    KV_USER_FILE* f = RigOpen(&r, u"\\PIPE00");
+    KvPoDrain();
+    ASSERT_EQ(dev->DevicePowerState.load(), (ULONG)PowerDeviceD0);
+    KvPoHold(TRUE);
+    KvUserClose(f);  // asks for D2 and does not wait: the request stays queued
+    EXPECT_TRUE(dev->SelfPowerBusy);
+    size_t asked = Requested().size();
+    EXPECT_EQ(RequestDevicePowerState(r.Fdo(), PowerDeviceD3), STATUS_DEVICE_BUSY);
+    EXPECT_EQ(Requested().size(), asked);  // nothing was asked for
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        f = RigOpen(&r, u"\\PIPE00");
+        opened = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(opened.load());  // waiting for the power-down to end
+    KvPoHold(FALSE);
+    opener.join();
+    EXPECT_EQ(dev->DevicePowerState.load(), (ULONG)PowerDeviceD0);
+    EXPECT_EQ(KvUsbPowerState(r.bus), PowerDeviceD0);
+    std::vector<DEVICE_POWER_STATE> all = Requested();
+    ASSERT_EQ(all.size(), asked + 1);
+    EXPECT_EQ(all[asked - 1], PowerDeviceD2);
+    EXPECT_EQ(all[asked], PowerDeviceD0);
+    KvUserClose(f);
+    KvPoDrain();
+    EXPECT_FALSE(dev->SelfPowerBusy);
+    EXPECT_EQ(SettledIoCount(&r), 1);
+    KvPoSetDelivery(KvPowerSynchronous);
+    RigFinish(&r);
+}
+
 TEST(UsbPower, NoSuspendStateMeansNoSelfPowerRequests)
 {
     Rig r;

@@ -1,7 +1,8 @@
-// Seeded stress run: threads open, close, write, read and cancel while the
-// plug-and-play side stops, starts, changes power and finally removes the
-// device, with the bus completing on its own thread. Any hang, misuse of a
-// request or leak fails the run.
+// Seeded stress run: threads open, close, write, read, cancel and send every
+// device-control code while the plug-and-play side stops, starts, changes
+// power and finally removes the device, with the bus completing on its own
+// thread. Any hang, misuse of a request, leak or wrong descriptor fails the run.
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -76,6 +77,44 @@ void Reader(Rig* r, unsigned seed, std::atomic<int>* bad)
     if (f) KvUserClose(f);
 }
 
+// Device control on a handle without a pipe and one with: the descriptor
+// comes back whole and true, or the request fails.
+void Controller(Rig* r, unsigned seed, std::atomic<int>* bad)
+{
+    static const ULONG codes[] = {IOCTL_KVUSB_GET_CONFIG_DESCRIPTOR, IOCTL_KVUSB_RESET_DEVICE, IOCTL_KVUSB_RESET_PIPE,
+                                  CTL_CODE(FILE_DEVICE_PRINTER, 3, METHOD_BUFFERED, FILE_ANY_ACCESS)};
+    std::mt19937 rng(seed);
+    const ULONG total = r->setup.ConfigLength;
+    std::vector<UCHAR> out(total + 16);
+    KV_USER_FILE* dev = nullptr;
+    KV_USER_FILE* pipe = nullptr;
+    for (int i = 0; i < kOpsPerThread; i++) {
+        if (!dev) KvUserOpen(&r->linkName, u"", &dev);
+        if (!pipe) KvUserOpen(&r->linkName, u"\\PIPE01", &pipe);
+        KV_USER_FILE* f = rng() % 2 ? dev : pipe;
+        if (!f) continue;
+        ULONG code = codes[rng() % 4];
+        ULONG outLength = code == IOCTL_KVUSB_GET_CONFIG_DESCRIPTOR && rng() % 8 == 0 ? total - 1 : (ULONG)out.size();
+        std::fill(out.begin(), out.end(), 0xEE);
+        ULONG done = 0;
+        NTSTATUS s = KvUserDeviceIoControl(f, code, nullptr, 0, out.data(), outLength, &done);
+        if (!Acceptable(s)) (*bad)++;
+        if (s == STATUS_SUCCESS && code == IOCTL_KVUSB_GET_CONFIG_DESCRIPTOR &&
+            (done != total || std::memcmp(out.data(), r->setup.Config, total) != 0)) {
+            std::fprintf(stderr, "configuration descriptor came back wrong (%u bytes)\n", (unsigned)done);
+            (*bad)++;
+        }
+        if (s != STATUS_SUCCESS && done != 0) (*bad)++;
+        if (rng() % 16 == 0) {
+            KV_USER_FILE*& which = rng() % 2 ? dev : pipe;
+            if (which) KvUserClose(which);
+            which = nullptr;
+        }
+    }
+    if (dev) KvUserClose(dev);
+    if (pipe) KvUserClose(pipe);
+}
+
 void RunSeed(unsigned seed)
 {
     Rig r;
@@ -87,12 +126,14 @@ void RunSeed(unsigned seed)
     std::thread w1(Writer, &r, seed * 3 + 1, &bad);
     std::thread w2(Writer, &r, seed * 3 + 2, &bad);
     std::thread rd(Reader, &r, seed * 3 + 3, &bad);
+    std::thread ctl(Controller, &r, seed * 3 + 4, &bad);
     std::mt19937 rng(seed);
     bool stopped = false;
     for (int i = 0; i < kPnpSteps; i++) {
         std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 800));
-        switch (rng() % 4) {
+        switch (rng() % 5) {
         case 0:
+        case 4:
             if (stopped) {
                 EXPECT_EQ(KvPnpSend(r.pdo, IRP_MN_START_DEVICE), STATUS_SUCCESS);
                 stopped = false;
@@ -128,6 +169,7 @@ void RunSeed(unsigned seed)
     w1.join();
     w2.join();
     rd.join();
+    ctl.join();
     EXPECT_EQ(bad.load(), 0);
     RigFinish(&r);
     EXPECT_EQ(KvWdmPoolLive(0), 0);
