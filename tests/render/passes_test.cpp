@@ -189,6 +189,12 @@ std::string WalkPage(PDEV* pdev, SURFOBJ* pso, int firstMet, BOOL cutLine, int* 
     return g_szRasterTrace;
 }
 
+// GCC 12 reports -Wrestrict inside std::string for "literal" + std::string at -O2
+// and above, a known false positive of its inlined copy (clang has no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 TEST_F(PassesTest, RasterOutputStartsWithBlankBandsBeforeTheFirstDrawnOne)
 {
     DRIVERDEVMODE dm = CallerRecord(1, OF_Raster, kModes, 0);
@@ -224,6 +230,9 @@ TEST_F(PassesTest, VectorThenRasterAddsTheRasterPassOnlyWhenMet)
     EXPECT_EQ(trace, "S" + std::string(bands - 1, 'D') + "E");
     EXPECT_TRUE(DrvEndDoc(pso, 0));
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST_F(PassesTest, RasterThenVectorRunsTheCutPassOnlyAfterACutLine)
 {

@@ -151,6 +151,12 @@ bool DecodeBinary(const std::string& s, std::vector<BinOp>* ops, std::string* er
     return true;
 }
 
+// GCC 12 reports -Wrestrict inside std::string for "literal" + std::string at -O2
+// and above, a known false positive of its inlined copy (clang has no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string BinaryListing(const std::vector<BinOp>& ops)
 {
     std::string out;
@@ -203,3 +209,6 @@ std::string BinaryListing(const std::vector<BinOp>& ops)
     }
     return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
