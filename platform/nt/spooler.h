@@ -15,29 +15,6 @@ struct DEVMODEW;  // the public DEVMODE, declared with the settings record
 #define REG_BINARY 3
 #define REG_DWORD 4
 
-// Error codes of the spooler calls.
-#ifndef ERROR_ACCESS_DENIED
-#define ERROR_ACCESS_DENIED 5
-#endif
-#ifndef ERROR_INVALID_HANDLE
-#define ERROR_INVALID_HANDLE 6
-#endif
-#ifndef ERROR_WRITE_FAULT
-#define ERROR_WRITE_FAULT 29
-#endif
-#ifndef ERROR_INVALID_NAME
-#define ERROR_INVALID_NAME 123
-#endif
-#ifndef ERROR_INVALID_LEVEL
-#define ERROR_INVALID_LEVEL 124
-#endif
-#ifndef ERROR_INVALID_PRINTER_NAME
-#define ERROR_INVALID_PRINTER_NAME 1801
-#endif
-#ifndef ERROR_INVALID_ENVIRONMENT
-#define ERROR_INVALID_ENVIRONMENT 1805
-#endif
-
 // The one environment this spooler serves.
 #define KV_ENVIRONMENT u"Windows NT x86"
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/nt/winerror.h"
+
 #define KV_PLATFORM_API __attribute__((visibility("default")))
 #define KV_EXPORT __attribute__((visibility("default")))
 
@@ -113,18 +115,5 @@ struct SIZEL {
 };
 typedef SIZEL* PSIZEL;
 
-// Error codes the drivers set and read.
-#define ERROR_SUCCESS 0
-#define ERROR_FILE_NOT_FOUND 2
-#define ERROR_NOT_ENOUGH_MEMORY 8
-#define ERROR_INVALID_PARAMETER 87
-#define ERROR_CALL_NOT_IMPLEMENTED 120
-#define ERROR_BAD_DRIVER_LEVEL 119
-#define ERROR_INSUFFICIENT_BUFFER 122
-#define ERROR_MORE_DATA 234
-
 static_assert(sizeof(WCHAR) == 2, "WCHAR is 16 bits");
 static_assert(sizeof(LONG) == 4 && sizeof(DWORD) == 4, "LONG and DWORD are 32 bits");
-
-// Error codes of the code-page calls.
-#define ERROR_INVALID_FLAGS 1004
