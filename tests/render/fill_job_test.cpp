@@ -64,7 +64,9 @@ protected:
     void Enable(int row, DWORD userHatching, const std::vector<unsigned char>* hat)
     {
         ASSERT_TRUE(SetupPrinter(tp, ModelName(row).c_str()));
-        if (hat) ASSERT_TRUE(KvFilesPut(kHatPath, hat->data(), hat->size()));
+        if (hat) {
+            ASSERT_TRUE(KvFilesPut(kHatPath, hat->data(), hat->size()));
+        }
         DRIVERDEVMODE dm = JobRecord(row, userHatching);
         ASSERT_TRUE(EnableAll(tp, &dm.dmPublic));
         ASSERT_TRUE(KvEngStartDoc(&tp.dev, (LPWSTR)u"doc", 1));

@@ -81,7 +81,9 @@ protected:
     }
     LONG Load(const std::vector<unsigned char>& f)
     {
-        if (!f.empty()) EXPECT_TRUE(KvFilesPut(kHatPath, f.data(), f.size()));
+        if (!f.empty()) {
+            EXPECT_TRUE(KvFilesPut(kHatPath, f.data(), f.size()));
+        }
         SetUserHatching(t.pdev, (HDEV)&tp.dev);
         EXPECT_EQ(KvModulesLive(), 0);
         return t.pdev->cUserHatch;
