@@ -43,6 +43,13 @@ protected:
     void TearDown() override { Done(); }
 
     // A record for the case: model row, family and flags, resolution, page metrics, pen 1 black 0.3 mm.
+    // The tests call it by name with their settings; it is not the fixture's SetUp,
+    // so clang's warning that it hides the test framework's trap for that
+    // misspelling is quieted here.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     void Setup(const VecSpec& s = VecSpec())
     {
         Done();
@@ -87,6 +94,9 @@ protected:
         so.dhpdev = (DHPDEV)pdev;
         Reinit();
     }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
     // Recomputes the graphic state after settings were changed by a test.
     void Reinit() { init_cgs(pdev); }
