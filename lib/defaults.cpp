@@ -1,28 +1,26 @@
 // Default settings of a model: the whole record (SetDefaultDevMode), the eight
 // setting groups (get_defaults) and the fallback for an unusable print setting
-// file (bNotIccFileSetDefault). The rendering build sets no default print
-// setting file in the colour group.
+// file (bNotIccFileSetDefault). Whether the colour group names a default
+// print setting file is the build's choice (kvsys.h): the rendering build names none.
 #include "lib/defaults.h"
 
 #include <cstring>
 
+#include "lib/family.h"
 #include "lib/filters.h"
 #include "lib/forms.h"
 #include "lib/kvstring.h"
+#include "lib/kvsys.h"
 #include "lib/modeldb.h"
 #include "lib/sanitize.h"
 #include "lib/solvane.h"
-#include "platform/nt/spooler.h"
-#include "platform/nt/version.h"
 
 namespace {
 
 const WCHAR kInkGaModel[] = u"Korvanta WM4634/9523";
 const WCHAR kPlotterSetting[] = u"Plotter setting";
-#if !KV_BUILD_RENDER
 const WCHAR kDefaultSolvaneFile[] = u"\\STM.TBU";
 const WCHAR kDefaultWz3File[] = u"\\PRG.WZ3";
-#endif
 const WCHAR* const kUserPaperNames[KV_USER_PAPERS + 1] = {u"User Size 1",
                                                           u"User Size 2",
                                                           u"User Size 3",
@@ -56,8 +54,6 @@ constexpr SHORT kDpi1200 = 1200;
 
 constexpr WORD kDefaultCutterPen = 8;
 constexpr WORD kDefaultFontCode = 60;
-constexpr WORD kDitherFine = 3;
-constexpr WORD kDitherDiffusion = 257;
 constexpr WORD kQualityPlotter = 4;
 constexpr WORD kToneTop = 100;
 constexpr WORD kRasterUseMemDefault = 2;
@@ -71,11 +67,6 @@ BOOL IsFamily(DWORD family, const DWORD* list, int n)
     for (int i = 0; i < n; i++)
         if (list[i] == family) return TRUE;
     return FALSE;
-}
-
-BOOL IsPrintCut(DWORD family)
-{
-    return family == FAMILY_SOLVANE || family == FAMILY_PRINTCUT19 || family == FAMILY_PRINTCUT20;
 }
 
 // The copy bit of dmFields follows the model's copy support.
@@ -302,7 +293,7 @@ void DefaultsGraphics(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* r
         if (family == FAMILY_SOLVANE) {
             INT r = kDpi300;
             if (pdx->PrintQuality != 0) {
-                const INT fileDpi = GetResolutionFromSolvane(pdx);
+                const INT fileDpi = GetResolutionFromSolvane(pdx->IccProfileName, MAX_PATH, pdx->PrintQuality);
                 if (fileDpi != 0) r = fileDpi;
             }
             pdx->RasterResolution = (WORD)r;
@@ -359,29 +350,6 @@ void DefaultsGraphics(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* r
     pdx->RasterUseMem = kRasterUseMemDefault;
 }
 
-#if !KV_BUILD_RENDER
-// The path whose directory holds the default print setting file: the caller's
-// path, or on systems before version 5 the printer-driver directory of the
-// "Windows NT x86" environment (with a backslash so the directory is kept whole).
-static PCWSTR DefaultFileDirectory(PCWSTR pwstrPath, WCHAR (&dirBuf)[MAX_PATH + 1])
-{
-    OSVERSIONINFOW info = {};
-    info.dwOSVersionInfoSize = sizeof info;
-    if (!GetVersionExW(&info) || info.dwMajorVersion >= 5) return pwstrPath;
-    WCHAR env[] = u"Windows NT x86";
-    DWORD needed = 0;
-    std::memset(dirBuf, 0, sizeof dirBuf);
-    if (!GetPrinterDriverDirectoryW(nullptr, env, 1, (PBYTE)dirBuf, (DWORD)(MAX_PATH * sizeof(WCHAR)), &needed))
-        return nullptr;
-    size_t len = 0;
-    while (len < MAX_PATH && dirBuf[len]) len++;
-    if (len + 1 >= MAX_PATH) return nullptr;
-    dirBuf[len] = u'\\';
-    dirBuf[len + 1] = 0;
-    return dirBuf;
-}
-#endif
-
 // Group 5: colour adjustment, and the default print setting file of families 15 and 19.
 void DefaultsColor(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* row, PCWSTR pwstrPath)
 {
@@ -394,18 +362,17 @@ void DefaultsColor(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* row,
     pdx->ColorAdjustMode = DefaultColorAdjustMode(family);
     if (row->ColorClass != 2) return;
 
-#if KV_BUILD_RENDER
-    (void)pwstrPath;
     if (family == FAMILY_SOLVANE || family == FAMILY_PRINTCUT19) {
-        bNotIccFileSetDefault(pdm);
-        return;
-    }
-#else
-    if (family == FAMILY_SOLVANE || family == FAMILY_PRINTCUT19) {
-        const BOOL is15 = family == FAMILY_SOLVANE;
         WCHAR dirBuf[MAX_PATH + 1];
-        const BOOL joined = BuildDefaultFilePath(pdx->IccProfileName, DefaultFileDirectory(pwstrPath, dirBuf),
-                                                 is15 ? kDefaultSolvaneFile : kDefaultWz3File);
+        PCWSTR pwstrDir = nullptr;
+        if (!KvDefaultFileDirectory(pwstrPath, dirBuf, &pwstrDir)) {
+            // No default file in this build: only the fallback for the chosen one.
+            bNotIccFileSetDefault(pdm);
+            return;
+        }
+        const BOOL is15 = family == FAMILY_SOLVANE;
+        const BOOL joined =
+            BuildDefaultFilePath(pdx->IccProfileName, pwstrDir, is15 ? kDefaultSolvaneFile : kDefaultWz3File);
         pdx->PrintQuality = is15 ? 3 : 2;
         pdx->ColorAdjustMode = 2;
         pdx->IccFileSel = 1;
@@ -423,7 +390,6 @@ void DefaultsColor(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* row,
         if (!joined) pdx->IccFileSel = 0;
         return;
     }
-#endif
     pdx->ColorAdjustMode = 1;
     ClearString(pdx->IccProfileName, MAX_PATH);
     pdx->IccFileSel = 0;
@@ -488,9 +454,9 @@ WORD DefaultCompression(DWORD family, DWORD optionFlags)
     return (optionFlags & OF_HPGL2) ? 3 : 1;
 }
 
-WORD DefaultDithering(DWORD family) { return IsPrintCut(family) ? kDitherDiffusion : kDitherFine; }
+WORD DefaultDithering(DWORD family) { return FamilyTraits(family)->bPrintCutDefaults ? DITHER_DIFFUSION : DITHER_FINE; }
 
-WORD DefaultDriverUses(DWORD family) { return IsPrintCut(family) ? 0 : 1; }
+WORD DefaultDriverUses(DWORD family) { return FamilyTraits(family)->bPrintCutDefaults ? 0 : 1; }
 
 WORD DefaultColorAdjustMode(DWORD family) { return family == FAMILY_PRINTCUT20 ? 3 : 1; }
 
@@ -532,7 +498,7 @@ BOOL bNotIccFileSetDefault(DRIVERDEVMODE* pdm)
     DRIVEREXTRA* pdx = DevmodeExtra(pdm);
     DEVMODEW* pub = &pdm->dmPublic;
     if (pdx->DeviceFamily == FAMILY_PRINTCUT19) {
-        if (pdx->IccFileSel && !CheckWZ2275File(pdx)) {
+        if (pdx->IccFileSel && !CheckWZ2275File(pdx->IccProfileName, MAX_PATH, pdx->PrintMethod)) {
             DropSettingFile(pdx);
             pdx->RasterResolution = kDpi600;
             pub->dmPrintQuality = kDpi600;
@@ -543,7 +509,7 @@ BOOL bNotIccFileSetDefault(DRIVERDEVMODE* pdm)
 
     INT r = kDpi300;
     if (pdx->PrintQuality != 0) {
-        r = GetResolutionFromSolvane(pdx);
+        r = GetResolutionFromSolvane(pdx->IccProfileName, MAX_PATH, pdx->PrintQuality);
         if (r == 0) {
             r = kDpi300;
             DropSettingFile(pdx);

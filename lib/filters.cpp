@@ -3,24 +3,7 @@
 #include "lib/filters.h"
 
 #include "lib/modeldb.h"
-
-#if __has_include("lib/solvane.h")
 #include "lib/solvane.h"
-#define KV_HAVE_SOLVANE 1
-#else
-#define KV_HAVE_SOLVANE 0
-#endif
-
-// Resolution a family-15 print setting file asks for; 0 when there is none.
-static DWORD SolvaneResolution(DRIVEREXTRA* pdx)
-{
-#if KV_HAVE_SOLVANE
-    return (DWORD)GetResolutionFromSolvane(pdx);
-#else
-    (void)pdx;
-    return 0;  // no reader of print setting files in this build: "no file"
-#endif
-}
 
 DWORD GetValidFormFlag(const DRIVERDEVMODE* pdm)
 {
@@ -150,7 +133,7 @@ DWORD GetValidResolutionFlag(DRIVERDEVMODE* pdm)
     case 15: {
         DWORD r = 300;
         if (pq != 0) {
-            r = SolvaneResolution(pdx);
+            r = (DWORD)GetResolutionFromSolvane(pdx->IccProfileName, MAX_PATH, pdx->PrintQuality);  // 0: no file
             if (r == 0) {
                 r = 300;
                 pdm->dmPublic.dmPrintQuality = 300;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "lib/filters.h"
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // a heap's pieces are taken from the front of its chain and freed together.
 #include "lib/heap.h"
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 
 namespace {
 

@@ -17,8 +17,8 @@ INT CopyStr2WideChar(UINT CodePage, PWSTR pwstrDst, LPCSTR pstrSrc, INT cchDst);
 // Converts an ANSI string into cchDst wide characters, terminated; returns pwstrDst.
 PWSTR strcpy2WChar(PWSTR pwstrDst, LPCSTR pstrSrc, INT cchDst);
 
-#if KV_BUILD_RENDER
-// The rendering driver's code-page routines: the engine has no lead-byte call.
+// The rendering build's own code-page routines (the engine has no lead-byte
+// call); only the rendering build defines them, with its side of kvsys.h.
 // The current ANSI code page, from the engine.
 UINT MyGetACP();
 // TRUE for the double-byte code pages 932, 936, 949 and 950.
@@ -26,4 +26,3 @@ BOOL IsDBCSCodePage(UINT CodePage);
 // TRUE when the byte opens a double-byte character: any byte from 0x80 up on a
 // double-byte page, except Shift-JIS half-width katakana.
 BOOL MyIsDBCSLeadByteEx(UINT CodePage, BYTE b);
-#endif

@@ -4,11 +4,8 @@
 
 #include <cstring>
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "lib/modeldb.h"
-#if !KV_BUILD_RENDER
-#include "platform/nt/files.h"
-#endif
 
 #define PPD_MAX_NAME_CHARS 32767  // longest data-file name taken, terminator excluded
 
@@ -133,24 +130,9 @@ PCWSTR PpdDataFile(const PPDDATA* pPpd) { return pPpd ? OffsetToPointer(pPpd, &p
 
 PCWSTR PpdModelName(const PPDDATA* pPpd) { return pPpd ? OffsetToPointer(pPpd, &pPpd->offModelName) : nullptr; }
 
-#if !KV_BUILD_RENDER
-// TRUE when the data file exists and can be opened for reading.
-static BOOL DataFileOpens(PCWSTR pwstrDataFile)
-{
-    if (!pwstrDataFile) return FALSE;
-    HANDLE h = CreateFileW(pwstrDataFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return FALSE;
-    CloseHandle(h);
-    return TRUE;
-}
-#endif
-
 PPDDATA* PpdCreate(PCWSTR pwstrDataFile, PCWSTR pwstrModelName)
 {
-#if !KV_BUILD_RENDER
-    if (!DataFileOpens(pwstrDataFile)) return nullptr;
-#endif
+    if (!KvDataFileUsable(pwstrDataFile)) return nullptr;
     PPDOBJ* pObj = PPDOBJ_Create(pwstrDataFile, pwstrModelName);
     if (!pObj) return nullptr;
     PPDDATA* pPpd = PackPpdData(pObj);

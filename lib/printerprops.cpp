@@ -1,15 +1,14 @@
 // Printer properties in the printer data, and the two-step fetches of the
-// printer's and its driver's information. The interface build asks the
-// spooler; the rendering build asks the engine, which passes the same calls on.
+// printer's and its driver's information, through the build's printer calls
+// (the spooler's in the interface build, the engine's in the rendering build).
 // A stored size is believed only up to PRINTERDATA_MAX_SIZE, and what counts
 // is the number of bytes the second read actually returned.
 #include "lib/printerprops.h"
 
 #include <cstring>
 
-#include "lib/kvmem.h"
 #include "lib/kvstring.h"
-#include "platform/nt/lasterror.h"
+#include "lib/kvsys.h"
 #include "platform/nt/spooler.h"
 
 const PRINTERREGINFO printerRegInfo[] = {
@@ -19,42 +18,10 @@ const int cPrinterRegInfo = (int)(sizeof printerRegInfo / sizeof printerRegInfo[
 
 namespace {
 
-DWORD GetData(HANDLE hPrinter, const WCHAR* name, DWORD* pType, BYTE* pData, DWORD cb, DWORD* pcbNeeded)
-{
-#if KV_BUILD_RENDER
-    return EngGetPrinterData(hPrinter, const_cast<LPWSTR>(name), pType, pData, cb, pcbNeeded);
-#else
-    return GetPrinterDataW(hPrinter, const_cast<LPWSTR>(name), pType, pData, cb, pcbNeeded);
-#endif
-}
-
-DWORD SetData(HANDLE hPrinter, const WCHAR* name, DWORD type, const void* pData, DWORD cb)
-{
-#if KV_BUILD_RENDER
-    return EngSetPrinterData(hPrinter, const_cast<LPWSTR>(name), type, (PBYTE)pData, cb);
-#else
-    return SetPrinterDataW(hPrinter, const_cast<LPWSTR>(name), type, (PBYTE)pData, cb);
-#endif
-}
-
 BOOL GetInfo(HANDLE hPrinter, bool driver, DWORD level, BYTE* pBuf, DWORD cb, DWORD* pcbNeeded)
 {
-#if KV_BUILD_RENDER
-    return driver ? EngGetPrinterDriver(hPrinter, nullptr, level, pBuf, cb, pcbNeeded)
-                  : EngGetPrinter(hPrinter, level, pBuf, cb, pcbNeeded);
-#else
-    return driver ? GetPrinterDriverW(hPrinter, nullptr, level, pBuf, cb, pcbNeeded)
-                  : GetPrinterW(hPrinter, level, pBuf, cb, pcbNeeded);
-#endif
-}
-
-DWORD LastError()
-{
-#if KV_BUILD_RENDER
-    return EngGetLastError();
-#else
-    return GetLastError();
-#endif
+    return driver ? KvGetPrinterDriverInfo(hPrinter, level, pBuf, cb, pcbNeeded)
+                  : KvGetPrinterInfo(hPrinter, level, pBuf, cb, pcbNeeded);
 }
 
 // Asks for the size (the call must fail with ERROR_INSUFFICIENT_BUFFER),
@@ -63,7 +30,7 @@ PVOID FetchInfo(HANDLE hPrinter, bool driver, DWORD level, DWORD* pcbBlock)
 {
     DWORD cbNeeded = 0;
     if (pcbBlock) *pcbBlock = 0;
-    if (GetInfo(hPrinter, driver, level, nullptr, 0, &cbNeeded) || LastError() != ERROR_INSUFFICIENT_BUFFER ||
+    if (GetInfo(hPrinter, driver, level, nullptr, 0, &cbNeeded) || KvGetLastError() != ERROR_INSUFFICIENT_BUFFER ||
         cbNeeded == 0)
         return nullptr;
     BYTE* pBlock = (BYTE*)KvAllocMem(cbNeeded);
@@ -85,14 +52,15 @@ PVOID GetPrinterDataFromRegistry(HANDLE hPrinter, DWORD* pcbSize, int iPair)
     if (iPair < 0 || iPair >= cPrinterRegInfo) return nullptr;
     const PRINTERREGINFO& names = printerRegInfo[iPair];
     DWORD cbStored = 0, type = 0, cbNeeded = 0;
-    if (GetData(hPrinter, names.pwszSizeName, &type, (BYTE*)&cbStored, sizeof cbStored, &cbNeeded) != ERROR_SUCCESS ||
+    if (KvGetPrinterData(hPrinter, names.pwszSizeName, &type, (BYTE*)&cbStored, sizeof cbStored, &cbNeeded) !=
+            ERROR_SUCCESS ||
         cbNeeded != sizeof cbStored)
         return nullptr;
     if (cbStored == 0 || cbStored > PRINTERDATA_MAX_SIZE) return nullptr;
     BYTE* pBlock = (BYTE*)KvAllocMem(cbStored);
     if (!pBlock) return nullptr;
     cbNeeded = 0;
-    if (GetData(hPrinter, names.pwszDataName, &type, pBlock, cbStored, &cbNeeded) != ERROR_SUCCESS ||
+    if (KvGetPrinterData(hPrinter, names.pwszDataName, &type, pBlock, cbStored, &cbNeeded) != ERROR_SUCCESS ||
         cbNeeded > cbStored) {
         KvFreeMem(pBlock);
         return nullptr;
@@ -130,8 +98,9 @@ BOOL SavePrinterDataToRegistry(HANDLE hPrinter, const void* pBlock, DWORD cbSize
     if (iPair < 0 || iPair >= cPrinterRegInfo || (!pBlock && cbSize)) return FALSE;
     const PRINTERREGINFO& names = printerRegInfo[iPair];
     DWORD cbValue = cbSize;
-    if (SetData(hPrinter, names.pwszSizeName, REG_DWORD, &cbValue, sizeof cbValue) != ERROR_SUCCESS) return FALSE;
-    return SetData(hPrinter, names.pwszDataName, REG_BINARY, pBlock, cbSize) == ERROR_SUCCESS;
+    if (KvSetPrinterData(hPrinter, names.pwszSizeName, REG_DWORD, &cbValue, sizeof cbValue) != ERROR_SUCCESS)
+        return FALSE;
+    return KvSetPrinterData(hPrinter, names.pwszDataName, REG_BINARY, pBlock, cbSize) == ERROR_SUCCESS;
 }
 
 BOOL SavePrinterProperties(HANDLE hPrinter, const void* pBlock, DWORD cbSize)

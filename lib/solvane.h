@@ -1,9 +1,12 @@
-// Checks of the print setting file named by a settings record's
-// IccProfileName: the resolution its quality record asks for, and whether a
-// file belongs to the print-and-cut model. The interface build reads the
-// file; the rendering build maps it as an engine module.
+// Checks of a print setting file (the file a settings record names in its
+// IccProfileName): the resolution its quality record asks for, and whether a
+// file belongs to the print-and-cut model. They take the name and the one
+// setting they read, so that every driver passes them from its own record.
+// The interface build reads the file (solvane_ui.cpp); the rendering build
+// maps it as an engine module (solvane_render.cpp).
 #pragma once
-#include "lib/devmode.h"
+#include <cstddef>
+
 #include "platform/nt/windef.h"
 
 // Key buffer of the setting-line scan, in characters with the terminator.
@@ -12,7 +15,9 @@
 #define SOLVANE_RECORD_BASE 120
 #define SOLVANE_RECORD_SIZE 40
 
-// 300 or 600, or 0 when the file cannot be read or names neither.
-INT GetResolutionFromSolvane(const DRIVEREXTRA* pExtra);
-// TRUE when the file opens and belongs to the model (or PrintMethod is not 0).
-BOOL CheckWZ2275File(const DRIVEREXTRA* pExtra);
+// The resolution quality record wQuality of the file asks for: 300 or 600, or
+// 0 when the file cannot be read or names neither. The name must end within
+// cchFile characters.
+INT GetResolutionFromSolvane(PCWSTR pwstrFile, size_t cchFile, WORD wQuality);
+// TRUE when the file opens and belongs to the model (or wPrintMethod is not 0).
+BOOL CheckWZ2275File(PCWSTR pwstrFile, size_t cchFile, WORD wPrintMethod);

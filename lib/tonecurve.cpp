@@ -1,9 +1,12 @@
 // Tone-curve spline: the set points of a 21-point curve become knots on the
 // 0-255 scale, joined by a line (two knots) or a natural cubic spline (three
 // or more) that is evaluated, clamped and truncated for every input level.
-// The interface build places the knots on whole levels; the rendering build
-// keeps their fractions (255 x v / 100 + 0.5, exact for every percentage).
+// The build's rules (kvsys.h) say where the knots sit: the interface build
+// places them on whole levels; the rendering build keeps their fractions
+// (255 x v / 100 + 0.5, exact for every percentage).
 #include "lib/tonecurve.h"
+
+#include "lib/kvsys.h"
 
 namespace {
 
@@ -19,13 +22,13 @@ BYTE ClampLevel(double v)
 // Knot of curve point k with output value v (percent).
 void Knot(int k, int v, double* x, double* y)
 {
-#if KV_BUILD_RENDER
-    *x = 1275.0 * k / 100.0 + 0.5;
-    *y = 255.0 * v / 100.0 + 0.5;
-#else
-    *x = (double)((1275 * k + 50) / 100);
-    *y = (double)((255 * v + 50) / 100);
-#endif
+    if (kvBuildRules.bToneKnotFractions) {
+        *x = 1275.0 * k / 100.0 + 0.5;
+        *y = 255.0 * v / 100.0 + 0.5;
+    } else {
+        *x = (double)((1275 * k + 50) / 100);
+        *y = (double)((255 * v + 50) / 100);
+    }
 }
 
 }  // namespace

@@ -9,11 +9,10 @@
 #include "lib/defaults.h"
 #include "lib/filters.h"
 #include "lib/forms.h"
-#include "lib/kvmem.h"
 #include "lib/kvstring.h"
+#include "lib/kvsys.h"
 #include "lib/modeldb.h"
 #include "lib/sanitize.h"
-#include "platform/nt/lasterror.h"
 
 const WORD psDriverVersions[DRVVER_COUNT] = {KV_DRIVER_VERSION, KV_DRIVEREXTRA_SIZE, KV_DRIVER_VERSION_351, 0};
 
@@ -30,15 +29,6 @@ constexpr size_t kOffSpecVersion = offsetof(DEVMODEW, dmSpecVersion);
 constexpr size_t kOffDriverVersion = offsetof(DEVMODEW, dmDriverVersion);
 constexpr size_t kOffSize = offsetof(DEVMODEW, dmSize);
 constexpr size_t kOffDriverExtra = offsetof(DEVMODEW, dmDriverExtra);
-
-void SetError(DWORD err)
-{
-#if KV_BUILD_RENDER
-    EngSetLastError(err);
-#else
-    SetLastError(err);
-#endif
-}
 
 // Header words are read and written bytewise: a caller's buffer need not be aligned.
 WORD GetWord(const void* p, size_t off)
@@ -163,12 +153,12 @@ BOOL IsResolutionInClass(LONG dpi, DWORD cls)
 BOOL IsDevmodeReadable(const DEVMODEW* pdm, size_t cb)
 {
     if (!pdm || cb < KV_DEVMODE_MIN_SIZE) {
-        SetError(ERROR_INVALID_PARAMETER);
+        KvSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     const size_t size = GetWord(pdm, kOffSize), extra = GetWord(pdm, kOffDriverExtra);
     if (size < KV_DEVMODE_MIN_SIZE || size + extra > cb) {
-        SetError(ERROR_INVALID_PARAMETER);
+        KvSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return TRUE;
@@ -221,7 +211,7 @@ BOOL ConvertDevmodeOut(const DRIVERDEVMODE* pdmCur, const DEVMODEW* pdmTemplate,
         pdmTemplate && cbTemplate >= KV_DEVMODE_MIN_SIZE && GetWord(pdmTemplate, kOffSize) >= KV_DEVMODE_MIN_SIZE;
     if (!haveTemplate) {
         if (cbOut < cbCur) {
-            SetError(ERROR_INSUFFICIENT_BUFFER);
+            KvSetLastError(ERROR_INSUFFICIENT_BUFFER);
             return FALSE;
         }
         std::memcpy(pdmOut, pdmCur, cbCur);
@@ -241,7 +231,7 @@ BOOL ConvertDevmodeOut(const DRIVERDEVMODE* pdmCur, const DEVMODEW* pdmTemplate,
         extra = tExtra;
     }
     if (cbOut < (size_t)size + extra) {
-        SetError(ERROR_INSUFFICIENT_BUFFER);
+        KvSetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
     PutWord(pdmOut, kOffSpecVersion, specVersion);
@@ -256,7 +246,7 @@ LONG CommonDrvConvertDevmode(PCWSTR pwstrPrinterName, const DEVMODEW* pdmIn, siz
 {
     (void)pwstrPrinterName;
     if (!pcbNeeded || !pVersions) {
-        SetError(ERROR_INVALID_PARAMETER);
+        KvSetLastError(ERROR_INVALID_PARAMETER);
         return CDM_RESULT_FAILED;
     }
     const size_t cbGiven = *pcbNeeded;
@@ -267,7 +257,7 @@ LONG CommonDrvConvertDevmode(PCWSTR pwstrPrinterName, const DEVMODEW* pdmIn, siz
             *pcbNeeded = (DWORD)GetWord(pdmOut, kOffSize) + GetWord(pdmOut, kOffDriverExtra);
             return CDM_RESULT_DONE;
         }
-        SetError(ERROR_INVALID_PARAMETER);
+        KvSetLastError(ERROR_INVALID_PARAMETER);
         return CDM_RESULT_FAILED;
     case CDM_CONVERT351: {
         const DWORD needed = DEVMODE_SIZE_0320 + (DWORD)pVersions[DRVVER_EXTRA_351];
@@ -277,21 +267,21 @@ LONG CommonDrvConvertDevmode(PCWSTR pwstrPrinterName, const DEVMODEW* pdmIn, siz
             PutWord(pdmOut, kOffDriverVersion, pVersions[DRVVER_351]);
             PutWord(pdmOut, kOffDriverExtra, pVersions[DRVVER_EXTRA_351]);
             if (ConvertDevmode(pdmIn, cbIn, pdmOut, cbGiven) <= 0) {
-                SetError(ERROR_INVALID_PARAMETER);
+                KvSetLastError(ERROR_INVALID_PARAMETER);
                 return CDM_RESULT_FAILED;
             }
             *pcbNeeded = needed;
             return CDM_RESULT_DONE;
         }
         *pcbNeeded = needed;
-        SetError(ERROR_INSUFFICIENT_BUFFER);
+        KvSetLastError(ERROR_INSUFFICIENT_BUFFER);
         return CDM_RESULT_FAILED;
     }
     case CDM_DRIVER_DEFAULT: {
         const DWORD needed = DEVMODE_SIZE_0401 + (DWORD)pVersions[DRVVER_EXTRA];
         *pcbNeeded = needed;
         if (pdmOut && cbGiven >= needed) return CDM_RESULT_NOT_HANDLED;
-        SetError(ERROR_INSUFFICIENT_BUFFER);
+        KvSetLastError(ERROR_INSUFFICIENT_BUFFER);
         return CDM_RESULT_FAILED;
     }
     default:
@@ -303,7 +293,7 @@ BOOL ValidateSetDevMode(DRIVERDEVMODE* pdmCur, const DEVMODEW* pdmIn, size_t cbI
 {
     if (!pdmIn) return TRUE;
     if (!pdmCur || !pPpd) {
-        SetError(ERROR_INVALID_PARAMETER);
+        KvSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     if (!CheckDevmodeVersion(pdmIn, cbIn)) return FALSE;

@@ -1,5 +1,5 @@
 // Fuzz target of the print setting file checks: any file content under the
-// name a settings record gives, any quality record and print method, and a
+// name of a settings record's field, any quality record and print method, and a
 // failing read (interface build) or load or map (rendering build). The
 // resolution is 0, 300 or 600; with a print method other than 0 a file that
 // can be had always belongs to the model; nothing stays open.
@@ -7,7 +7,6 @@
 // Input: quality word, print method word, failure byte, then the file.
 #include <cstring>
 
-#include "lib/devmode.h"
 #include "lib/solvane.h"
 #include "platform/nt/files.h"
 #include "platform/nt/modules.h"
@@ -38,20 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     KvLedgerResetAll();
     FuzzInput in{data, size};
-    DRIVERDEVMODE dm;
-    std::memset(&dm, 0, sizeof dm);
-    std::memcpy(dm.dmExtra.IccProfileName, kSettingFile, sizeof kSettingFile);
-    dm.dmExtra.PrintQuality = TakeWord(&in);
-    dm.dmExtra.PrintMethod = TakeWord(&in);
+    WCHAR name[MAX_PATH] = {};
+    std::memcpy(name, kSettingFile, sizeof kSettingFile);
+    const WORD quality = TakeWord(&in);
+    const WORD method = TakeWord(&in);
     const uint8_t fail = TakeByte(&in);
     FuzzCheck(KvFilesPut(kSettingFile, in.p, in.n), "setting file stored");
 
     ArmFailure(fail);
-    const INT dpi = GetResolutionFromSolvane(&dm.dmExtra);
+    const INT dpi = GetResolutionFromSolvane(name, MAX_PATH, quality);
     FuzzCheck(dpi == 0 || dpi == 300 || dpi == 600, "a resolution other than 0, 300 and 600");
-    const BOOL ours = CheckWZ2275File(&dm.dmExtra);
+    const BOOL ours = CheckWZ2275File(name, MAX_PATH, method);
     FuzzCheck(ours == TRUE || ours == FALSE, "CheckWZ2275File answers TRUE or FALSE");
-    if (!fail && dm.dmExtra.PrintMethod != 0)
+    if (!fail && method != 0)
         FuzzCheck(ours == TRUE, "a file that opens belongs to the model when the print method is not 0");
 
     FuzzEndInput();

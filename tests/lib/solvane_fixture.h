@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "lib/devmode.h"
 #include "platform/nt/files.h"
 
 inline const WCHAR kSolvaneFile[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\STM.TBU";
@@ -24,18 +23,5 @@ inline std::vector<BYTE> SolvaneBytes(const std::string& text, unsigned q = 1, c
     f.insert(f.end(), text.begin(), text.end());
     return f;
 }
-
-// A settings record naming the file, with its quality and print method.
-struct SolvaneRecord {
-    DRIVERDEVMODE dm;
-    SolvaneRecord(const WCHAR* name = kSolvaneFile, WORD quality = 1, WORD method = 0)
-    {
-        std::memset(&dm, 0, sizeof dm);
-        for (size_t i = 0; name[i] && i + 1 < MAX_PATH; i++) dm.dmExtra.IccProfileName[i] = name[i];
-        dm.dmExtra.PrintQuality = quality;
-        dm.dmExtra.PrintMethod = method;
-    }
-    const DRIVEREXTRA* extra() const { return &dm.dmExtra; }
-};
 
 inline bool PutSolvane(const std::vector<BYTE>& bytes) { return KvFilesPut(kSolvaneFile, bytes.data(), bytes.size()); }

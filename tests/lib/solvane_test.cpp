@@ -38,8 +38,7 @@ TEST(Solvane, ResolutionValuesAndScanRules)
     int i = 0;
     for (const Case& c : cases) {
         ASSERT_TRUE(PutSolvane(SolvaneBytes(c.text)));
-        SolvaneRecord rec;
-        EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), c.want) << "case " << i;
+        EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 1), c.want) << "case " << i;
         EXPECT_EQ(KvFilesOpenHandles(), 0);
         i++;
     }
@@ -51,25 +50,24 @@ TEST(Solvane, QualityRecordChoosesTheText)
     DWORD second = (DWORD)(kSolvaneTextAt + 25);  // record 5 points at the second line
     for (int i = 0; i < 4; i++) f[120 + 40 * 5 + i] = (BYTE)(second >> (8 * i));
     ASSERT_TRUE(PutSolvane(f));
-    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 3).extra()), 300);
-    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 5).extra()), 600);
-    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 0).extra()), 300);  // offset 0: scan from the start
-    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 60000).extra()), 0);  // word past the end
-    f[120 + 40 * 3 + 3] = 0x7F;  // the record points far past the end
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 3), 300);
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 5), 600);
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 0), 300);    // offset 0: scan from the start
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 60000), 0);  // word past the end
+    f[120 + 40 * 3 + 3] = 0x7F;                                             // the record points far past the end
     ASSERT_TRUE(PutSolvane(f));
-    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 3).extra()), 0);
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 3), 0);
 }
 
 TEST(Solvane, FileFailuresGiveNoResolution)
 {
-    SolvaneRecord rec;
-    EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), 0);  // no file
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 1), 0);  // no file
     ASSERT_TRUE(PutSolvane(SolvaneBytes("@PJL SET RESOLUTION=600\r\n")));
     KvFilesFailReadAt(2);
-    EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), 0);
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 1), 0);
     KvFilesSetMissing(kSolvaneFile);
-    EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), 0);
-    EXPECT_FALSE(CheckWZ2275File(SolvaneRecord(kSolvaneFile, 1, 1).extra()));
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 1), 0);
+    EXPECT_FALSE(CheckWZ2275File(kSolvaneFile, MAX_PATH, 1));
     EXPECT_EQ(KvFilesOpenHandles(), 0);
 }
 
@@ -84,8 +82,8 @@ TEST(Solvane, RefusedNamesAreNeverOpened)
     };
     KvFilesPut(u"C:\\other\\STM.TBU", "x", 1);
     for (const WCHAR* n : names) {
-        EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(n).extra()), 0);
-        EXPECT_FALSE(CheckWZ2275File(SolvaneRecord(n, 1, 1).extra()));
+        EXPECT_EQ(GetResolutionFromSolvane(n, MAX_PATH, 1), 0);
+        EXPECT_FALSE(CheckWZ2275File(n, MAX_PATH, 1));
     }
     EXPECT_EQ(KvFilesOpenCount(), 0u);
 }
@@ -110,7 +108,7 @@ TEST(Solvane, ModelWordsIgnoreCase)
         std::vector<BYTE> f = SolvaneBytes("", 1, c.maker, c.model);
         if (c.size) f.resize(c.size);
         ASSERT_TRUE(PutSolvane(f));
-        EXPECT_EQ(CheckWZ2275File(SolvaneRecord(kSolvaneFile, 1, c.method).extra()), c.want) << "case " << i;
+        EXPECT_EQ(CheckWZ2275File(kSolvaneFile, MAX_PATH, c.method), c.want) << "case " << i;
         i++;
     }
     EXPECT_EQ(KvFilesOpenHandles(), 0);

@@ -27,7 +27,7 @@ TEST(SolvaneRender, ResolutionKeyMatchesCase)
     int i = 0;
     for (const Case& c : cases) {
         ASSERT_TRUE(PutSolvane(SolvaneBytes(c.text)));
-        EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord().extra()), c.want) << "case " << i;
+        EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 1), c.want) << "case " << i;
         EXPECT_EQ(KvModulesLive(), 0);
         i++;
     }
@@ -41,10 +41,10 @@ TEST(SolvaneRender, RecordWordMustLieInsideTheFile)
     std::memcpy(f.data() + 40, text.data(), text.size());
     f[120] = 40;
     ASSERT_TRUE(PutSolvane(f));
-    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 0).extra()), 300);
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 0), 300);
     f.resize(123);
     ASSERT_TRUE(PutSolvane(f));
-    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(kSolvaneFile, 0).extra()), 0);
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 0), 0);
 }
 
 TEST(SolvaneRender, ModelWordsMatchCaseAndNeedMoreThan22Bytes)
@@ -66,7 +66,7 @@ TEST(SolvaneRender, ModelWordsMatchCaseAndNeedMoreThan22Bytes)
         std::vector<BYTE> f = SolvaneBytes("", 1, c.maker, c.model);
         if (c.size) f.resize(c.size);
         ASSERT_TRUE(PutSolvane(f));
-        EXPECT_EQ(CheckWZ2275File(SolvaneRecord(kSolvaneFile, 1, c.method).extra()), c.want) << "case " << i;
+        EXPECT_EQ(CheckWZ2275File(kSolvaneFile, MAX_PATH, c.method), c.want) << "case " << i;
         EXPECT_EQ(KvModulesLive(), 0);
         i++;
     }
@@ -75,18 +75,17 @@ TEST(SolvaneRender, ModelWordsMatchCaseAndNeedMoreThan22Bytes)
 TEST(SolvaneRender, LoadAndMapFailuresAndRefusedNames)
 {
     ASSERT_TRUE(PutSolvane(SolvaneBytes("@PJL SET RESOLUTION=600\r\n")));
-    SolvaneRecord rec, method(kSolvaneFile, 1, 1);
     KvModulesFailLoadAt(1);
-    EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), 0);
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 1), 0);
     KvModulesFailMapAt(1);
-    EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), 0);
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 1), 0);
     KvModulesFailMapAt(1);
-    EXPECT_FALSE(CheckWZ2275File(method.extra()));
+    EXPECT_FALSE(CheckWZ2275File(kSolvaneFile, MAX_PATH, 1));
     EXPECT_EQ(KvModulesLive(), 0);
-    EXPECT_EQ(GetResolutionFromSolvane(rec.extra()), 600);
+    EXPECT_EQ(GetResolutionFromSolvane(kSolvaneFile, MAX_PATH, 1), 600);
     KvFilesClearLog();
-    EXPECT_EQ(GetResolutionFromSolvane(SolvaneRecord(u"\\\\host\\share\\a.wz3").extra()), 0);
-    EXPECT_FALSE(CheckWZ2275File(SolvaneRecord(u"C:\\x\\..\\STM.TBU", 1, 1).extra()));
+    EXPECT_EQ(GetResolutionFromSolvane(u"\\\\host\\share\\a.wz3", MAX_PATH, 1), 0);
+    EXPECT_FALSE(CheckWZ2275File(u"C:\\x\\..\\STM.TBU", MAX_PATH, 1));
     EXPECT_EQ(KvFilesOpenCount(), 0u);
     EXPECT_EQ(KvModulesLoadCount(), 4u);
 }
