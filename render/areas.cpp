@@ -151,7 +151,7 @@ static void EndAreaBinary(PDEV* pdev, LONG kind)
 // Native text spacing of a fill, in the device's units (family 5: 1/5080 inch).
 static LONG TextSpace(PDEV* pdev, LONG d)
 {
-    if (Family(pdev) == 5) ScalingCoord(pdev, &d, 1);
+    if (Family(pdev) == FAMILY_COORD5080) ScalingCoord(pdev, &d, 1);
     return d;
 }
 
@@ -162,7 +162,7 @@ static void EndAreaText(PDEV* pdev, LONG kind)
     ULONG family = Family(pdev);
     psputs(pdev, "%32,");
     if (pcgs->flDraw & CGS_FLDRAW_PATTERN) {
-        if (family == 3) {
+        if (family == FAMILY_PENLESS_SO) {
             psputs(pdev, "%42,0,2,");
         } else {
             psputs(pdev, "%42,");
@@ -175,7 +175,7 @@ static void EndAreaText(PDEV* pdev, LONG kind)
     LONG d;
     if (pcgs->iHatch >= 0 && pcgs->iHatch < HATCH_SOLID) {
         d = DotsOf(pdev, pcgs->lHatchSpace);
-    } else if (family == 3) {
+    } else if (family == FAMILY_PENLESS_SO) {
         d = 0;
     } else {
         d = SolidSpace(pdev) - SOLID_SPACE_LESS;
@@ -254,7 +254,7 @@ void ps_fill(PDEV* pdev, const POINTL* ppt)
     } else {
         psputs(pdev, pcgs->iHatch == HATCH_SOLID ? "%23," : "%22,");
         LONG v[3] = {d, X, Y};
-        if (Family(pdev) == 5) ScalingCoord(pdev, v, 3);
+        if (Family(pdev) == FAMILY_COORD5080) ScalingCoord(pdev, v, 3);
         psputfix01(pdev, 1, v[0]);
         psputint(pdev, 3, a, v[1], v[2]);
     }

@@ -233,7 +233,7 @@ static BOOL bMergeFill(const PDEV* pdev, const FILLBRUSH* pfb, BOOL bBackNop)
 {
     if (!pfb->bHatch) return FALSE;
     ULONG slot = pfb->prb->iHatchSlot;
-    return (slot >= HATCH_BUILTIN && bBackNop) || (Family(pdev) == 10 && slot < HATCH_BUILTIN);
+    return (slot >= HATCH_BUILTIN && bBackNop) || (Family(pdev) == FAMILY_PJL10 && slot < HATCH_BUILTIN);
 }
 
 LONG FillMergeRop(const PDEV* pdev, const FILLBRUSH* pfb, MIX mix)

@@ -29,9 +29,9 @@ BOOL UsesSolidAreaForm(const PDEV* pdev)
     LONG form = CommandForm(pdev);
     if (form == CMDFORM_HPGL2) return TRUE;
     ULONG family = Family(pdev);
-    if (family == 3 || family == 21 || family == 22) return TRUE;
-    if (family == 2) return !(form == CMDFORM_BINARY && ModelBinaryClass(pdev) != 3);
-    return FALSE;
+    if (!IsPenless(family)) return FALSE;
+    if (family != FAMILY_PENLESS) return TRUE;
+    return !(form == CMDFORM_BINARY && ModelBinaryClass(pdev) != 3);
 }
 
 // Extent in 0.1 mm times the resolution / 254, unsigned and truncating, kept in 32 bits.
@@ -134,35 +134,21 @@ static SHORT sPageRotation(const PDEV* pdev)
     ULONG family = px->DeviceFamily;
     LONG rotate = px->Rotate;
     BOOL landscape = pdev->dm.dmPublic.dmOrientation == DMORIENT_LANDSCAPE;
+    const FAMILY_TRAITS* ft = FamilyTraits(family);
     LONG base;
-    switch (family) {
-    case 7:
-    case 10:
-    case 16:
+    if (ft->bPjl) {
         base = IsNotRotatePaperSize(&pdev->dm) ? 90 : 0;
-        break;
-    case 4:
-    case 9:
-    case 14:
-    case 15:
-    case 19:
-    case 20:
+    } else if (ft->bRotateAsSet) {
         return (SHORT)rotate;
-    case 2:
-    case 3:
-    case 21:
-    case 22:
+    } else if (ft->bPenless) {
         if (px->OptionFlags & OF_LongPlot) return (SHORT)(landscape ? 0 : 90);
         return (SHORT)rotate;
-    default:
-        if (family == 1 || (px->OptionFlags & OF_Flat) || px->PaperSource == SOURCE_ROLL) {
-            base = landscape ? 0 : 90;
-        } else if (rotate == 90 || rotate == 270) {
-            base = landscape ? 270 : 0;
-        } else {
-            base = landscape ? 0 : 90;
-        }
-        break;
+    } else if (family == FAMILY_CUTTER || (px->OptionFlags & OF_Flat) || px->PaperSource == SOURCE_ROLL) {
+        base = landscape ? 0 : 90;
+    } else if (rotate == 90 || rotate == 270) {
+        base = landscape ? 270 : 0;
+    } else {
+        base = landscape ? 0 : 90;
     }
     LONG angle = base + rotate;
     if (angle >= 360) angle -= 360;

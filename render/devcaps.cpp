@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lib/family.h"
 #include "platform/nt/lasterror.h"
 #include "render/driver.h"
 #include "render/halftone.h"
@@ -49,9 +50,7 @@ void FillPsDevCaps(PDEV* pdev, ULONG cjCaps, ULONG* pdevcaps)
     std::memset(&gi, 0, sizeof gi);
 
     gi.ulVersion = KV_GDI_VERSION;
-    BOOL raster =
-        (px->OptionFlags & OF_RASTER_MODES) ||
-        ((px->DeviceFamily == FAMILY_PRINTCUT19 || px->DeviceFamily == FAMILY_PRINTCUT20) && px->OutputMode == 2);
+    BOOL raster = (px->OptionFlags & OF_RASTER_MODES) || (IsPrintCut(px->DeviceFamily) && px->OutputMode == 2);
     gi.ulTechnology = raster ? DT_RASPRINTER : DT_PLOTTER;
     gi.ulHorzSize = (ULONG)lClamp32(w / 10);
     gi.ulVertSize = (ULONG)lClamp32(h / 10);

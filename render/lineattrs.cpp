@@ -25,24 +25,7 @@ LONG lDefaultLineWidth(const PDEV* pdev)
 {
     if (pdev->cgs.lPenWidth) return pdev->cgs.lPenWidth;
     if (CommandForm(pdev) != CMDFORM_HPGL2) return NATIVE_WIDTH;
-    switch (Family(pdev)) {
-    case 7:
-    case 10:
-        return 7;
-    case 16:
-        return 3;
-    case 15:
-        return 4;
-    case 2:
-    case 3:
-    case 21:
-    case 22:
-        return 6;
-    case 19:
-        return 2;
-    default:
-        return 8;
-    }
+    return FamilyTraits(Family(pdev))->sLineWidth;
 }
 
 LONG LineStyleClass(const LINEATTRS* pla)
@@ -226,7 +209,7 @@ static void PutNativeLineType(PDEV* pdev, LONG cls)
         pswrite(pdev, ab, sizeof ab);
     } else {
         LONG d = (LONG)((int64_t)len * pdev->lResolution * 10 / 254);
-        if (Family(pdev) == 5) ScalingCoord(pdev, &d, 1);
+        if (Family(pdev) == FAMILY_COORD5080) ScalingCoord(pdev, &d, 1);
         psprintf(pdev, "B%d,L%d,", (int)d, (int)type);
     }
 }

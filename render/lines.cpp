@@ -35,7 +35,7 @@ static void PutBinaryMoveDraw(PDEV* pdev, BYTE base, LONG X, LONG Y)
 static inline void TextPoint(PDEV* pdev, const POINTL* ppt, LONG v[2])
 {
     DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
-    if (Family(pdev) == 5) ScalingCoord(pdev, v, 2);
+    if (Family(pdev) == FAMILY_COORD5080) ScalingCoord(pdev, v, 2);
 }
 
 // One move or draw: HP-GL/2 "PU"/"PD", binary opcode, native "M"/"D" (+ ETX).
@@ -231,7 +231,7 @@ void ps_clipwindow(PDEV* pdev, const RECTL* prect)
     } else if (form == CMDFORM_BINARY) {
         PutBinaryWindow(pdev, win);
     } else {
-        if (family == 5) ScalingCoord(pdev, win, 4);
+        if (family == FAMILY_COORD5080) ScalingCoord(pdev, win, 4);
         char line[NUMLINE_MAX];
         char* pc = line;
         *pc++ = '\\';
@@ -269,7 +269,7 @@ void ps_clip(PDEV* pdev, const RECTL* prect)
     } else {
         LONG outer[10], inner[10];
         LONG x[4] = {win[0], win[1], win[2], win[3]};
-        if (form == CMDFORM_TEXT && Family(pdev) == 5) ScalingCoord(pdev, x, 4);
+        if (form == CMDFORM_TEXT && Family(pdev) == FAMILY_COORD5080) ScalingCoord(pdev, x, 4);
         FramePoints(-1, -1, W + 1, H + 1, outer);
         // Window frame: (x1-1, y2+1), (x2+1, y2+1), (x2+1, y1-1), (x1-1, y1-1), back to the start.
         LONG v[10] = {x[0] - 1, x[3] + 1, x[2] + 1, x[3] + 1, x[2] + 1,

@@ -108,7 +108,7 @@ BOOL bDoClipObj(PDEV* pdev, CLIPOBJ* pco, RECTL* prclOut, const RECTL* pBounds)
 BOOL bMergeControl(PDEV* pdev, LONG rop, BOOL on)
 {
     ULONG family = Family(pdev);
-    if (CommandForm(pdev) != CMDFORM_HPGL2 || (family != 10 && family != 16)) return FALSE;
+    if (CommandForm(pdev) != CMDFORM_HPGL2 || (family != FAMILY_PJL10 && family != FAMILY_PJL16)) return FALSE;
     if (!on) {
         ps_transparencymode(pdev, FALSE);
         return FALSE;
@@ -323,7 +323,7 @@ static void ClosePolygon(PATHWALK* pw, BOOL bEndOfPath)
         pcgs->flDraw &= ~CGS_FLDRAW_AREA_OPEN;
         return;
     }
-    if (bEndOfPath || (pw->bWinding && Family(pdev) != 16)) {
+    if (bEndOfPath || (pw->bWinding && Family(pdev) != FAMILY_PJL16)) {
         ps_defsolidarea(pdev, &pcgs->ptlCur, AREA_END, pw->bWinding);
         pcgs->flDraw &= ~CGS_FLDRAW_AREA_OPEN;
     }
@@ -446,7 +446,7 @@ BOOL DrvCommonPath(PDEV* pdev, PATHOBJ* ppo, const RECTL* /*prclBounds*/, BOOL f
     LONG passes = pdev->cgs.cHatchPass;
     for (LONG pass = 0; ok && pass < passes; pass++) {
         pw.bWinding = winding;
-        if (winding && Family(pdev) != 16) {
+        if (winding && Family(pdev) != FAMILY_PJL16) {
             BOOL bError;
             pw.bWinding = bSameOrientation(&pw, ppo, &bError);
             if (bError) {
@@ -629,7 +629,8 @@ static BOOL bFillArea(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, MIX
 
     BOOL bSent = bDoClipObj(pdev, pco, nullptr, &bounds);
     LONG rop = (LONG)(mix & 0xFF);
-    if ((slot >= HATCH_BUILTIN && pfb->prb && bBackNop) || (Family(pdev) == 10 && pfb->bHatch && slot < HATCH_BUILTIN))
+    if ((slot >= HATCH_BUILTIN && pfb->prb && bBackNop) ||
+        (Family(pdev) == FAMILY_PJL10 && pfb->bHatch && slot < HATCH_BUILTIN))
         rop = ROP2_MASKPEN;
     BOOL merged = bMergeControl(pdev, rop, TRUE);
     BOOL ok = DrvCommonPath(pdev, ppo, &bounds, TRUE, winding);

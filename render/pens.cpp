@@ -185,7 +185,7 @@ static BOOL bNativeNewPen(PDEV* pdev)
         psprintf(pdev, "!%d,%d,\x03", (int)speed, (int)pen);
         if (slot >= 0) pcgs->awSpeed[slot] = (SHORT)speed;
     }
-    if (px->DeviceFamily == 1 && force != 0 && quality != 0) {
+    if (px->DeviceFamily == FAMILY_CUTTER && force != 0 && quality != 0) {
         BOOL bDiffer = slot >= 0 ? (pcgs->awForce[slot] != force || pcgs->awQuality[slot] != quality) : bSelected;
         if (bDiffer) {
             psprintf(pdev, "*%d,%d,%d\x03", (int)quality, (int)force, (int)pen);
@@ -198,35 +198,14 @@ static BOOL bNativeNewPen(PDEV* pdev)
     return TRUE;
 }
 
-// The HP-GL/2 minimum pen width of the family, 0.01 mm.
-static LONG MinimumWidth(ULONG family)
-{
-    switch (family) {
-    case 7:
-    case 10:
-        return 7;
-    case 16:
-        return 3;
-    case 2:
-    case 3:
-    case 21:
-    case 22:
-        return 6;
-    case 19:
-        return 2;
-    default:
-        return 8;
-    }
-}
-
 // The colour an HP-GL/2 device of this family and method draws for rgb.
 static ULONG Hpgl2Color(const PDEV* pdev, ULONG rgb)
 {
     const DRIVEREXTRA* px = &pdev->dm.dmExtra;
     BOOL mono = px->PrintMethod != MONO_COLOR;
     ULONG family = px->DeviceFamily;
-    if (family == 7 && mono) rgb = GreyOf(rgb);
-    if ((family == 7 || family == 10 || family == 16) && mono && !(px->OptionFlags & OF_Halftone)) {
+    if (family == FAMILY_PJL7 && mono) rgb = GreyOf(rgb);
+    if (IsPjlFamily(family) && mono && !(px->OptionFlags & OF_Halftone)) {
         if (rgb != COLOR_WHITE) rgb = 0;
     }
     return rgb;
@@ -246,7 +225,7 @@ static BOOL bHpgl2NewPen(PDEV* pdev)
         if (rasterDpi > 0) FLOATOBJ_DivLong(&f, rasterDpi);
         FLOATOBJ_DivLong(&f, 100);
         LONG w = FLOATOBJ_GetLong(&f);
-        LONG wmin = MinimumWidth(Family(pdev));
+        LONG wmin = FamilyTraits(Family(pdev))->sMinPenWidth;
         if (w < wmin) w = wmin;
         psputs(pdev, "PW");
         psputfix001(pdev, 1, w);
@@ -275,7 +254,7 @@ void ps_setbkcolor(PDEV* pdev, const ULONG* pcolor)
     if (rgb == pdev->cgs.ulBkColor) return;
     psprintf(pdev, "PC0,%d,%d,%d;", (int)RedOf(rgb), (int)GreenOf(rgb), (int)BlueOf(rgb));
     ULONG family = Family(pdev);
-    if (!IsPenless(family) && family != 16) psputs(pdev, "PW1,0;");
+    if (!IsPenless(family) && family != FAMILY_PJL16) psputs(pdev, "PW1,0;");
     pdev->cgs.ulBkColor = rgb;
 }
 

@@ -2,6 +2,7 @@
 // driver hooks by output method, and banding where the passes need it.
 #include <cstdint>
 
+#include "lib/family.h"
 #include "platform/nt/lasterror.h"
 #include "render/driver.h"
 #include "render/entries.h"
@@ -16,8 +17,7 @@
 static FLONG flSurfaceHooks(const PDEV* pdev, BOOL* pbBanded)
 {
     const DRIVEREXTRA* px = &pdev->dm.dmExtra;
-    BOOL printCutCut =
-        (px->DeviceFamily == FAMILY_PRINTCUT19 || px->DeviceFamily == FAMILY_PRINTCUT20) && px->OutputMode == 2;
+    BOOL printCutCut = IsPrintCut(px->DeviceFamily) && px->OutputMode == 2;
     if (!(px->OptionFlags & OF_RASTER_MODES) && !printCutCut) {
         *pbBanded = (px->OptionFlags & OF_CutterPenAvailable) && (px->OptionFlags & OF_CutterPenSet);
         return KV_HOOKS_VECTOR;
