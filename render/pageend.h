@@ -1,13 +1,12 @@
-// The page end (feed or cut), the job end and the cut-line test of the
-// print-and-cut families.
+// The page end, the job end and the cut-line test of the print-and-cut
+// families; the feed command they write comes with render/feed.h.
 #pragma once
 #include "platform/nt/windef.h"
 #include "platform/nt/winddi.h"
+#include "render/feed.h"
 
 struct PDEV;
 
-// Writes the feed or page-end command; length in dots (native text only).
-void ps_feed(PDEV* pdev, LONG length, BOOL cut);
 // Ends a page whose header was sent.
 void ps_sendpage(PDEV* pdev);
 // Ends the job: returns the device to its neutral state and closes the plot data.
