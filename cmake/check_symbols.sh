@@ -11,9 +11,18 @@ mode=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The names of the defined or the undefined symbols of a file, one a line, sorted.
-defined() { "$nm" --defined-only "$1" 2>/dev/null | awk 'NF >= 3 { print $3 }' | sort -u; }
-undefined() { "$nm" -u "$1" 2>/dev/null | awk 'NF >= 2 { print $2 }' | sort -u; }
+# Symbols the linker itself provides to every image; never a call up.
+linker='^(_GLOBAL_OFFSET_TABLE_|_DYNAMIC|__dso_handle|_init|_fini|__bss_start|_edata|_end)$'
+
+# The names of the defined or the undefined symbols of a file, one a line,
+# sorted; of a shared object only what it exports.
+defined()
+{
+    dyn=
+    case $1 in *.so | *.so.*) dyn=-D ;; esac
+    "$nm" $dyn --defined-only "$1" 2>/dev/null | awk 'NF >= 3 { print $3 }' | grep -Ev "$linker" | sort -u
+}
+undefined() { "$nm" -u "$1" 2>/dev/null | awk 'NF >= 2 { print $2 }' | grep -Ev "$linker" | sort -u; }
 
 case $mode in
 upcalls)
