@@ -5,14 +5,15 @@
 
 #include <cstring>
 
+#include "lib/units.h"
 #include "render/blits.h"
 #include "render/clipcmd.h"
 #include "render/cmdform.h"
 #include "render/lines.h"
+#include "render/opcodes.h"
 #include "render/output.h"
 #include "render/pdev.h"
 
-#define OP_AREA 0x6F             // binary area commands
 #define AREA_ANGLE_STEPS 10      // binary angles are tenths x 10
 #define BINARY_PATTERN_SPACE 16  // binary pattern-fill spacing, x S / 100
 #define BINARY_PATTERN_ANGLE 3000
@@ -36,10 +37,9 @@ static const HATCHSTYLE s_aHatch[HATCH_SOLID] = {
     {5, 450, 210, 1350, 210, 2},
 };
 
-static inline void ForgetPosition(PDEV* pdev) { pdev->cgs.ptlCur.x = pdev->cgs.ptlCur.y = CGS_UNKNOWN_POS; }
+// Hatch spacings and pen widths are 0.01 mm: Dots01 of them gives tenths of a dot.
 
-// Resolution x v / 254: a length in 0.01 mm as tenths of a dot.
-static inline LONG DotsOf(const PDEV* pdev, LONG v) { return (LONG)((int64_t)pdev->lResolution * v / 254); }
+static inline void ForgetPosition(PDEV* pdev) { pdev->cgs.ptlCur.x = pdev->cgs.ptlCur.y = CGS_UNKNOWN_POS; }
 
 void ps_sethatching(PDEV* pdev, const RECTL* prect, const DEVBRUSH* pbrush, BOOL use_hatch)
 {
@@ -95,7 +95,7 @@ static LONG BinarySpace(const PDEV* pdev, LONG d)
 static LONG SolidSpace(const PDEV* pdev)
 {
     const CGS* pcgs = &pdev->cgs;
-    return DotsOf(pdev, pcgs->lWidthSent < pcgs->lHatchSpace ? pcgs->lWidthSent : pcgs->lHatchSpace);
+    return (LONG)Dots01(pcgs->lWidthSent < pcgs->lHatchSpace ? pcgs->lWidthSent : pcgs->lHatchSpace, pdev->lResolution);
 }
 
 // HP-GL/2 end of a polygon with its fill type.
@@ -135,13 +135,13 @@ static void EndAreaBinary(PDEV* pdev, LONG kind)
     } else {
         BOOL bSolid = kind == AREA_END_SOLID || pcgs->iHatch == HATCH_SOLID;
         *pb++ = bSolid ? 'C' : 'B';
-        LONG d = pcgs->iHatch == HATCH_SOLID ? SolidSpace(pdev) : DotsOf(pdev, pcgs->lHatchSpace);
+        LONG d = pcgs->iHatch == HATCH_SOLID ? SolidSpace(pdev) : (LONG)Dots01(pcgs->lHatchSpace, pdev->lResolution);
         pb += PutData(BinarySpace(pdev, d), pb, 2);
         pb += PutData(pcgs->lHatchAngle * AREA_ANGLE_STEPS, pb, 3);
         if (pcgs->iHatch == 4 || pcgs->iHatch == 5) {
             *pb++ = OP_AREA;
             *pb++ = 'B';
-            pb += PutData(BinarySpace(pdev, DotsOf(pdev, pcgs->lHatchSpace2)), pb, 2);
+            pb += PutData(BinarySpace(pdev, (LONG)Dots01(pcgs->lHatchSpace2, pdev->lResolution)), pb, 2);
             pb += PutData(pcgs->lHatchAngle2 * AREA_ANGLE_STEPS, pb, 3);
         }
     }
@@ -166,7 +166,7 @@ static void EndAreaText(PDEV* pdev, LONG kind)
             psputs(pdev, "%42,0,2,");
         } else {
             psputs(pdev, "%42,");
-            psputfix01(pdev, 1, TextSpace(pdev, DotsOf(pdev, 100)));
+            psputfix01(pdev, 1, TextSpace(pdev, (LONG)Dots01(100, pdev->lResolution)));
             psputint(pdev, 1, TEXT_PATTERN_ANGLE);
         }
         return;
@@ -174,7 +174,7 @@ static void EndAreaText(PDEV* pdev, LONG kind)
     BOOL bSolid = kind == AREA_END_SOLID || pcgs->iHatch == HATCH_SOLID;
     LONG d;
     if (pcgs->iHatch >= 0 && pcgs->iHatch < HATCH_SOLID) {
-        d = DotsOf(pdev, pcgs->lHatchSpace);
+        d = (LONG)Dots01(pcgs->lHatchSpace, pdev->lResolution);
     } else if (family == FAMILY_PENLESS_SO) {
         d = 0;
     } else {
@@ -186,7 +186,7 @@ static void EndAreaText(PDEV* pdev, LONG kind)
     psputint(pdev, 1, pcgs->lHatchAngle);
     if (pcgs->iHatch == 4 || pcgs->iHatch == 5) {
         psputs(pdev, "%42,");
-        psputfix01(pdev, 1, TextSpace(pdev, DotsOf(pdev, pcgs->lHatchSpace2)));
+        psputfix01(pdev, 1, TextSpace(pdev, (LONG)Dots01(pcgs->lHatchSpace2, pdev->lResolution)));
         psputint(pdev, 1, pcgs->lHatchAngle2);
     }
 }
@@ -233,8 +233,9 @@ void ps_fill(PDEV* pdev, const POINTL* ppt)
         pcgs->ptlCur = *ppt;
         return;
     }
-    LONG d = DotsOf(pdev, pcgs->lHatchSpace);
-    if (pcgs->iHatch == HATCH_SOLID && pcgs->lWidthSent <= pcgs->lHatchSpace) d = DotsOf(pdev, pcgs->lWidthSent);
+    LONG d = (LONG)Dots01(pcgs->lHatchSpace, pdev->lResolution);
+    if (pcgs->iHatch == HATCH_SOLID && pcgs->lWidthSent <= pcgs->lHatchSpace)
+        d = (LONG)Dots01(pcgs->lWidthSent, pdev->lResolution);
     LONG a = pcgs->lHatchAngle;
     pcgs->lHatchSpace = pcgs->lHatchSpace2;
     pcgs->lHatchAngle = pcgs->lHatchAngle2;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "lib/units.h"
 #include "platform/nt/lasterror.h"
 #include "render/areas.h"
 #include "render/cmdform.h"
@@ -19,7 +20,6 @@
 #include "render/pdev.h"
 #include "render/pens.h"
 
-#define ROP2_MASKPEN 9         // merge: the device lays ink over ink
 #define LINETYPE_BOX_HPGL2 10  // line-type state of a blit box
 #define FS_ROP_FLAGS (FS_ROPSRCDEST | FS_ROPSRCINVERT | FS_ROPBACKGROUND | FS_ROPFOREGROUND)
 #define BRUSH_COLORS_MAX 256  // colour table entries a realization keeps
@@ -208,8 +208,8 @@ void GetOriginOffset(const PDEV* pdev, LONG* pdx, LONG* pdy)
     if (!(Flags(pdev) & OF_OriginOffset)) return;
     if (pdev->ptlOriginOffset.x == 0 && pdev->ptlOriginOffset.y == 0) return;
     LONG r = pdev->dm.dmPublic.dmPrintQuality;
-    *pdx = (LONG)((int64_t)pdev->ptlOriginOffset.x * r / 254);
-    *pdy = (LONG)((int64_t)pdev->ptlOriginOffset.y * r / 254);
+    *pdx = (LONG)Dots01(pdev->ptlOriginOffset.x, r);
+    *pdy = (LONG)Dots01(pdev->ptlOriginOffset.y, r);
 }
 
 // Fills the clip region's own path (fill on, no winding) and gives the path back to the engine.

@@ -15,8 +15,6 @@ struct PDEV;
 #define BRUSH_BYTES_MAX 0x01000000u  // largest realization asked of the engine
 #define BRUSH_PATTERN_HATCH 6        // hatch index from which a brush is a pattern brush
 #define BRUSH_PATTERN_MAX 32         // largest 1-bit pattern that becomes a device fill pattern
-#define ROP2_NOP_BACK 11             // background operation "no operation" of a mix
-#define ROP3_NOP_BACK 0xAA           // background half "leave the destination" of a ROP4
 #define COLOR_BLACK 0x000000u
 
 // A brush as the driver realizes it: the header words, then the pattern bits

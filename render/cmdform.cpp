@@ -7,6 +7,7 @@
 
 #include "lib/filters.h"
 #include "lib/modeldb.h"
+#include "lib/units.h"
 #include "render/cgs.h"
 #include "render/output.h"
 
@@ -34,21 +35,14 @@ BOOL UsesSolidAreaForm(const PDEV* pdev)
     return !(form == CMDFORM_BINARY && ModelBinaryClass(pdev) != 3);
 }
 
-// Extent in 0.1 mm times the resolution / 254, unsigned and truncating, kept in 32 bits.
-static LONG DotsOf(LONG extent01, LONG resolution)
-{
-    uint64_t v = (uint64_t)(uint32_t)extent01 * (uint64_t)(uint32_t)resolution / 254u;
-    return (LONG)(uint32_t)v;
-}
-
 LONG PrintableHeightDots(const PDEV* pdev)
 {
-    return DotsOf(pdev->rclPrintable.bottom - pdev->rclPrintable.top, pdev->lResolution);
+    return Dots01U32(pdev->rclPrintable.bottom - pdev->rclPrintable.top, pdev->lResolution);
 }
 
 LONG PrintableWidthDots(const PDEV* pdev)
 {
-    return DotsOf(pdev->rclPrintable.right - pdev->rclPrintable.left, pdev->lResolution);
+    return Dots01U32(pdev->rclPrintable.right - pdev->rclPrintable.left, pdev->lResolution);
 }
 
 LONG GetCoordLength(LONG value, BYTE* scratch)

@@ -19,6 +19,11 @@
 #define SCALE_5080 5080  // family 5 counts in 1/5080 inch
 #define NUMLINE_MAX 64   // room for a command word and four numbers
 
+// Raster operations of a mix that the emitters test.
+#define ROP2_MASKPEN 9      // mask pen: the device lays ink over ink (merging)
+#define ROP2_NOP_BACK 11    // background operation "no operation" of a mix
+#define ROP3_NOP_BACK 0xAA  // background half "leave the destination" of a ROP4
+
 // The form every emitter writes: Binary first, then HPGL2, else native text.
 inline LONG CommandForm(const PDEV* pdev)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lib/family.h"
+#include "lib/units.h"
 #include "platform/nt/lasterror.h"
 #include "render/driver.h"
 #include "render/halftone.h"
@@ -54,8 +55,8 @@ void FillPsDevCaps(PDEV* pdev, ULONG cjCaps, ULONG* pdevcaps)
     gi.ulTechnology = raster ? DT_RASPRINTER : DT_PLOTTER;
     gi.ulHorzSize = (ULONG)lClamp32(w / 10);
     gi.ulVertSize = (ULONG)lClamp32(h / 10);
-    gi.ulHorzRes = (ULONG)lClamp32((w * r + 253) / 254);
-    gi.ulVertRes = (ULONG)lClamp32((h * r + 253) / 254);
+    gi.ulHorzRes = (ULONG)lClamp32(Dots01Up(w, r));
+    gi.ulVertRes = (ULONG)lClamp32(Dots01Up(h, r));
     gi.cBitsPixel = (px->PrintMethod == 0 && px->DriverUses != 1) ? 24 : 4;
     gi.cPlanes = 1;
     gi.ulNumColors = KV_NUM_COLORS;
@@ -69,10 +70,10 @@ void FillPsDevCaps(PDEV* pdev, ULONG cjCaps, ULONG* pdevcaps)
     gi.xStyleStep = 1;
     gi.yStyleStep = 1;
     gi.denStyleStep = (LONG)(r / 25);
-    gi.ptlPhysOffset.x = lClamp32(r * pdev->rclPrintable.left / 254);
-    gi.ptlPhysOffset.y = lClamp32(((int64_t)pdev->sizlPaper.cy - pdev->rclPrintable.bottom) * r / 254);
-    gi.szlPhysSize.cx = lClamp32((int64_t)pdev->sizlPaper.cx * r / 254);
-    gi.szlPhysSize.cy = lClamp32((int64_t)pdev->sizlPaper.cy * r / 254);
+    gi.ptlPhysOffset.x = lClamp32(Dots01(pdev->rclPrintable.left, r));
+    gi.ptlPhysOffset.y = lClamp32(Dots01((int64_t)pdev->sizlPaper.cy - pdev->rclPrintable.bottom, r));
+    gi.szlPhysSize.cx = lClamp32(Dots01(pdev->sizlPaper.cx, r));
+    gi.szlPhysSize.cy = lClamp32(Dots01(pdev->sizlPaper.cy, r));
     gi.ulNumPalReg = 0;
 
     DEVHTINFO dhti;

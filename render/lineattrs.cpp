@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "lib/units.h"
 #include "render/cmdform.h"
+#include "render/opcodes.h"
 #include "render/output.h"
 #include "render/pdev.h"
 #include "render/pdevheap.h"
 
-#define OP_LINETYPE 0x05      // binary line type
-#define OP_LINEPITCH 0x06     // binary pattern length
 #define NATIVE_WIDTH 10       // default width of the native forms, 0.01 mm
 #define AUTO_BASE_WIDTH 1000  // auto pattern length: width term offset (0.01 mm x 100)
 #define AUTO_BASE_LENGTH 4000
@@ -107,13 +107,13 @@ static LONG lGeometricWidth(PDEV* pdev, const LINEATTRS* pla, XFORMOBJ* pxo)
         FLOATOBJ_MulLong(&f, 1000);
         POINTL v = {FLOATOBJ_GetLong(&f), 0};
         if (pxo) XFORMOBJ_bApplyXform(pxo, XF_LTOL, 1, &v, &v);
-        int64_t x = (int64_t)v.x * 254 / res;
+        int64_t x = Mm01OfDots(v.x, res);
         if (x < 0) x = -x;
         return (LONG)((x + 50) / 100);
     }
     FLOATOBJ_Mul(&f, &fx.eM11);
     FLOATOBJ_MulLong(&f, 10000);
-    FLOATOBJ_MulLong(&f, 254);
+    FLOATOBJ_MulLong(&f, MM01_PER_INCH);
     FLOATOBJ_DivLong(&f, res);
     int64_t x = FLOATOBJ_GetLong(&f);
     if (x < 0) x = -x;
@@ -203,12 +203,12 @@ static void PutNativeLineType(PDEV* pdev, LONG cls)
     }
     if (CommandForm(pdev) == CMDFORM_BINARY) {
         LONG rdpi = pdev->RasterDpi > 0 ? pdev->RasterDpi : pdev->lResolution;
-        LONG d = (LONG)((int64_t)len * ((int64_t)rdpi * 10000 / 254) / 1000);
+        LONG d = (LONG)((int64_t)len * Dots01(10000, rdpi) / 1000);
         BYTE ab[5] = {OP_LINEPITCH, 0, 0, OP_LINETYPE, (BYTE)type};
         PutData(d, ab + 1, 2);
         pswrite(pdev, ab, sizeof ab);
     } else {
-        LONG d = (LONG)((int64_t)len * pdev->lResolution * 10 / 254);
+        LONG d = (LONG)Dots01((int64_t)len * 10, pdev->lResolution);
         if (Family(pdev) == FAMILY_COORD5080) ScalingCoord(pdev, &d, 1);
         psprintf(pdev, "B%d,L%d,", (int)d, (int)type);
     }

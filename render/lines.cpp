@@ -3,16 +3,13 @@
 // and draw of the path walker (unclipped until window clipping exists).
 #include "render/lines.h"
 
+#include "lib/units.h"
 #include "render/clipcmd.h"
 #include "render/cmdform.h"
+#include "render/opcodes.h"
 #include "render/output.h"
 #include "render/pdev.h"
 
-#define OP_MOVE 0x40          // binary move opcode base
-#define OP_DRAW 0x20          // binary draw opcode base
-#define OP_WINDOW_LOW 0x09    // binary lower-left window corner
-#define OP_WINDOW_HIGH 0x0A   // binary upper-right window corner
-#define OP_CLIP_REGION 0x7F   // binary clip region
 #define WINDOW_POINT_BYTES 3  // bytes of a window or polygon coordinate
 
 static inline BOOL SamePoint(const POINTL* a, const POINTL* b) { return a->x == b->x && a->y == b->y; }
@@ -197,7 +194,7 @@ void ps_clipwindow(PDEV* pdev, const RECTL* prect)
         }
         if (form == CMDFORM_TEXT && bRasterBit) {
             LONG div = prect ? res : rasterDpi;
-            for (int i = 0; i < 4; i++) w[i] = w[i] * 254 / div;
+            for (int i = 0; i < 4; i++) w[i] = Mm01OfDots(w[i], div);
         }
     }
     LONG win[4];

@@ -6,6 +6,7 @@
 // closing rules of each family and form.
 #include <cstring>
 
+#include "lib/units.h"
 #include "platform/nt/lasterror.h"
 #include "platform/nt/memory.h"
 #include "render/areas.h"
@@ -23,12 +24,9 @@
 #include "render/pdev.h"
 #include "render/pens.h"
 
-#define MIX_NONE 0x0B0Bu     // no operation in front and back
-#define ROP2_NOP 11          // background operation "no operation"
-#define ROP2_MASKPEN 9       // mask pen: the device merges instead of covering
-#define THIN_FILL_01 5       // thinning distance of fills, 0.1 mm
-#define THIN_STROKE_01 1     // thinning distance of strokes, 0.1 mm
-#define MM01_SQUARED 64516   // 254 squared
+#define THIN_FILL_01 5    // thinning distance of fills, 0.1 mm
+#define THIN_STROKE_01 1  // thinning distance of strokes, 0.1 mm
+#define MM01_SQUARED (MM01_PER_INCH * MM01_PER_INCH)
 #define CLIPLINE_BUFFER 544  // bytes handed to PATHOBJ_bEnumClipLines
 #define SUBPATH_GROW 64      // subpath boxes added at a time
 #define KV_TAG_PATHS KV_POOL_TAG('D', 'k', 'v', 'p')
@@ -67,8 +65,8 @@ static void OriginOffset(const PDEV* pdev, LONG* pdx, LONG* pdy)
     if (!(Flags(pdev) & OF_OriginOffset)) return;
     if (pdev->ptlOriginOffset.x == 0 && pdev->ptlOriginOffset.y == 0) return;
     LONG r = pdev->dm.dmPublic.dmPrintQuality;
-    *pdx = (LONG)((int64_t)pdev->ptlOriginOffset.x * r / 254);
-    *pdy = (LONG)((int64_t)pdev->ptlOriginOffset.y * r / 254);
+    *pdx = (LONG)Dots01(pdev->ptlOriginOffset.x, r);
+    *pdy = (LONG)Dots01(pdev->ptlOriginOffset.y, r);
 }
 
 // The path's bounds in dots: left and top truncated, right and bottom + 1, shifted by the origin offset.
@@ -439,7 +437,7 @@ BOOL DrvCommonPath(PDEV* pdev, PATHOBJ* ppo, const RECTL* /*prclBounds*/, BOOL f
         if (ok && (pw.bPrintCut || cPoints > (ULONG)limit)) {
             int64_t d01 = pw.bPrintCut ? pdev->dm.dmExtra.StepPass : (fill ? THIN_FILL_01 : THIN_STROKE_01);
             int64_t r = pdev->dm.dmPublic.dmPrintQuality;
-            pw.d = (LONG)(d01 * r / 254);
+            pw.d = (LONG)Dots01(d01, r);
             pw.d2 = d01 * d01 * r * r / MM01_SQUARED;
         }
     }
@@ -577,7 +575,7 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
         }
     }
     if ((fl & OF_VectorRaster) && !(pdev->flState & FS_VECTORPASS)) return TRUE;
-    if ((mix & 0xFFFF) == MIX_NONE) return TRUE;
+    if ((mix & 0xFFFF) == MIX_NOP) return TRUE;
     EnsureHeader(pdev);
     BOOL vector = !(fl & OF_Raster) && !((fl & OF_RasterVector) && (pdev->flState & FS_RASTERPASS));
     if (vector) return bStrokeOutline(pdev, pso, ppo, pco, pxo, pbo, plineattrs, FALSE);
@@ -594,7 +592,7 @@ static BOOL bFillArea(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, MIX
     *pbWindow = FALSE;
     pdev->cgs.flDraw &= ~CGS_FLDRAW_PATTERN;
     LONG back = (LONG)((mix >> 8) & 0xFF);
-    BOOL bBackNop = back == ROP2_NOP;
+    BOOL bBackNop = back == ROP2_NOP_BACK;
     if (!bSetFillBrush(pdev, pbo, bBackNop, pfb)) return TRUE;
     ps_setlineattrs(pdev, nullptr, nullptr, nullptr);
     LONG dx, dy;
@@ -650,7 +648,7 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
 {
     PDEV* pdev = pdevForDrawing(pso);
     if (!pdev) return FALSE;
-    if (!(pdev->flState & FS_VECTORPASS) || IsPrintCut(Family(pdev)) || (mix & 0xFFFF) == MIX_NONE) return TRUE;
+    if (!(pdev->flState & FS_VECTORPASS) || IsPrintCut(Family(pdev)) || (mix & 0xFFFF) == MIX_NOP) return TRUE;
     if (pco && pco->iDComplexity == DC_COMPLEX) return FALSE;
     EnsureHeader(pdev);
     BOOL bWindow;
@@ -664,7 +662,7 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
 {
     PDEV* pdev = pdevForDrawing(pso);
     if (!pdev) return FALSE;
-    if (!(pdev->flState & FS_VECTORPASS) || (mixFill & 0xFFFF) == MIX_NONE) return TRUE;
+    if (!(pdev->flState & FS_VECTORPASS) || (mixFill & 0xFFFF) == MIX_NOP) return TRUE;
     if (pco && pco->iDComplexity == DC_COMPLEX) return FALSE;
     if (IsPrintCut(Family(pdev))) {
         if (!bIsCutLine(pdev, pboStroke, plineattrs, pxo)) return TRUE;

@@ -5,12 +5,12 @@
 
 #include "lib/devmode.h"
 #include "render/cmdform.h"
+#include "render/opcodes.h"
 #include "render/output.h"
 #include "render/pdev.h"
 
-#define SPEED_OFFSET 100    // a non-zero pen speed is sent as speed + 100
-#define OP_PEN_SELECT 0x07  // binary pen select
-#define MONO_COLOR 0        // PrintMethod 0 is colour, everything else monochrome
+#define SPEED_OFFSET 100  // a non-zero pen speed is sent as speed + 100
+#define MONO_COLOR 0      // PrintMethod 0 is colour, everything else monochrome
 
 // Channels of a 0x00RRGGBB colour and of a 0x00BBGGRR COLORREF.
 static inline LONG RedOf(ULONG rgb) { return (LONG)((rgb >> 16) & 0xFF); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "lib/family.h"
+#include "lib/units.h"
 #include "platform/nt/lasterror.h"
 #include "render/driver.h"
 #include "render/entries.h"
@@ -46,7 +47,7 @@ static BOOL bSetSurfaceSize(PDEV* pdev)
     int64_t h = (int64_t)pdev->rclPrintable.bottom - pdev->rclPrintable.top;
     int64_t r = pdev->dm.dmPublic.dmPrintQuality;
     if (w <= 0 || h <= 0 || w > KV_PAGE_SIZE_LIMIT || h > KV_PAGE_SIZE_LIMIT || r <= 0) return FALSE;
-    int64_t cx = w * r / 254, cy = h * r / 254;
+    int64_t cx = Dots01(w, r), cy = Dots01(h, r);
     if (cx < 1 || cy < 1 || cx > INT32_MAX || cy > INT32_MAX) return FALSE;
     pdev->cxSurface = (LONG)cx;
     pdev->cySurface = (LONG)cy;
