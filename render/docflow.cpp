@@ -4,10 +4,11 @@
 #include "render/driver.h"
 #include "render/entries.h"
 #include "render/header.h"
+#include "render/opcodes.h"
 #include "render/output.h"
 #include "render/pageend.h"
 #include "render/pdevheap.h"
-#include "render/pending.h"
+#include "render/rasterpage.h"
 
 #define FS_STARTDOC_CLEAR 0x80719u  // header, pass-through, page, passes, raster met, raster started
 
@@ -47,7 +48,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD /*dwJobId*/)
 // The family-19 end of a print-and-cut sequence before the next page's header.
 static void vPrintCutEnd(PDEV* pdev)
 {
-    static const char szEnd[] = "\x1B%-12345X@PJL SET PandC MODE = P&C_END\n";
+    static const char szEnd[] = UEL "@PJL SET PandC MODE = P&C_END\n";
     pswrite(pdev, szEnd, sizeof szEnd - 1);
 }
 
