@@ -1,6 +1,6 @@
 // Command forms and coordinate encoding: model look-ups the emitters share,
 // printable size in dots, the binary number coding, family 5's 1/5080-inch
-// scaling, the terminator, the fast number writer and the graphic-state reset.
+// scaling, the terminator and the graphic-state reset.
 #include "render/cmdform.h"
 
 #include <cstring>
@@ -99,26 +99,6 @@ BOOL ps_term(PDEV* pdev, BOOL double_byte)
     default:
         return pswrite(pdev, &bEtx, 1);
     }
-}
-
-char* PutDecimal(char* pc, LONG v)
-{
-    uint32_t mag = (uint32_t)v;
-    if (v < 0) {
-        *pc++ = '-';
-        mag = 0u - mag;
-    }
-    return PutMagnitude(pc, mag);
-}
-
-char* PutNumberList(const PDEV* pdev, char* pc, const LONG* values, LONG n)
-{
-    BOOL bHpgl2 = CommandForm(pdev) == CMDFORM_HPGL2;
-    for (LONG i = 0; i < n; i++) {
-        pc = PutDecimal(pc, values[i]);
-        if (!bHpgl2 || i + 1 < n) *pc++ = ',';
-    }
-    return pc;
 }
 
 // The page rotation of the job, first matching rule wins.

@@ -1,17 +1,14 @@
-// What every command emitter shares: the command form of the job, surface to
-// device coordinates, the number coding of the native binary form, the
-// 1/5080-inch scaling of family 5, the command terminator and a fast writer
-// of decimal number lists for the hot drawing paths.
+// What every command emitter shares: the command form of the job (from
+// render/jobform.h), surface to device coordinates, the number coding of the
+// native binary form, the 1/5080-inch scaling of family 5 and the command
+// terminator. The number lists of the text forms are written by the output
+// channel (render/output.h).
 #pragma once
 #include "lib/devmode.h"
 #include "lib/family.h"
 #include "platform/nt/windef.h"
+#include "render/jobform.h"
 #include "render/pdev.h"
-
-// Command forms.
-#define CMDFORM_TEXT 0    // native plotter language
-#define CMDFORM_BINARY 1  // native binary form
-#define CMDFORM_HPGL2 2   // HP-GL/2
 
 #define ETX 0x03         // text terminator of the text forms
 #define BIN_TERM 0x80    // terminator of the native binary form
@@ -23,15 +20,6 @@
 #define ROP2_MASKPEN 9      // mask pen: the device lays ink over ink (merging)
 #define ROP2_NOP_BACK 11    // background operation "no operation" of a mix
 #define ROP3_NOP_BACK 0xAA  // background half "leave the destination" of a ROP4
-
-// The form every emitter writes: Binary first, then HPGL2, else native text.
-inline LONG CommandForm(const PDEV* pdev)
-{
-    ULONG fl = pdev->dm.dmExtra.OptionFlags;
-    if (fl & OF_Binary) return CMDFORM_BINARY;
-    if (fl & OF_HPGL2) return CMDFORM_HPGL2;
-    return CMDFORM_TEXT;
-}
 
 inline ULONG Family(const PDEV* pdev) { return pdev->dm.dmExtra.DeviceFamily; }
 inline ULONG Flags(const PDEV* pdev) { return pdev->dm.dmExtra.OptionFlags; }
@@ -70,8 +58,3 @@ LONG PutData(LONG value, BYTE* dest, LONG n);
 void ScalingCoord(PDEV* pdev, LONG* values, LONG count);
 // Writes the terminator of the job's form; double_byte asks HP-GL/2 for NUL ETX.
 BOOL ps_term(PDEV* pdev, BOOL double_byte);
-
-// Appends v in decimal at pc; returns the new end.
-char* PutDecimal(char* pc, LONG v);
-// Appends n values with the number-list comma rule of the form; returns the new end.
-char* PutNumberList(const PDEV* pdev, char* pc, const LONG* values, LONG n);

@@ -1,5 +1,6 @@
 // The output channel: buffering of the job's bytes in the PDEV, spooler
-// writes, and the formatted writers (lines, strings, number lists).
+// writes, and the formatted writers (lines, strings, number lists with their
+// comma rule).
 #include "render/output.h"
 
 #include <cstdarg>
@@ -8,7 +9,7 @@
 
 #include "lib/kvsprintf.h"
 #include "platform/nt/spooler.h"
-#include "render/cmdform.h"
+#include "render/jobform.h"
 #include "render/pdev.h"
 
 #define PS_DIRECT_PIECE 4096  // largest direct spooler write
@@ -101,7 +102,7 @@ char* PutMagnitude(char* pc, uint64_t mag)
 }
 
 // Formats one value; divisor 1, 10 or 100 selects integer, tenths or hundredths.
-static char* pszNumber(char* pc, LONG v, LONG divisor)
+static inline char* pszNumber(char* pc, LONG v, LONG divisor)
 {
     int64_t w = v;
     if (w < 0) {
@@ -117,8 +118,12 @@ static char* pszNumber(char* pc, LONG v, LONG divisor)
     return pc;
 }
 
+// The comma rule of number lists: a comma follows every value, except the last
+// of a list in HP-GL/2.
+static inline BOOL bCommaAfter(BOOL bHpgl2, LONG i, LONG n) { return !bHpgl2 || i + 1 < n; }
+
 // The number-list writer: values go into one line, written in parts when the
-// line would overflow; the comma follows every value but the last in HP-GL/2.
+// line would overflow.
 static BOOL bPutNumbers(PDEV* pdev, LONG n, LONG divisor, va_list args)
 {
     char line[PS_NUMLIST_SIZE];
@@ -130,9 +135,19 @@ static BOOL bPutNumbers(PDEV* pdev, LONG n, LONG divisor, va_list args)
             pc = line;
         }
         pc = pszNumber(pc, va_arg(args, LONG), divisor);
-        if (!bHpgl2 || i + 1 < n) *pc++ = ',';
+        if (bCommaAfter(bHpgl2, i, n)) *pc++ = ',';
     }
     return pswrite(pdev, line, (ULONG)(pc - line));
+}
+
+char* PutNumberList(const PDEV* pdev, char* pc, const LONG* values, LONG n)
+{
+    BOOL bHpgl2 = CommandForm(pdev) == CMDFORM_HPGL2;
+    for (LONG i = 0; i < n; i++) {
+        pc = pszNumber(pc, values[i], 1);
+        if (bCommaAfter(bHpgl2, i, n)) *pc++ = ',';
+    }
+    return pc;
 }
 
 BOOL psputint(PDEV* pdev, LONG n, ...)

@@ -1,7 +1,8 @@
 // The output channel of the rendering driver: every byte of a job goes through
 // the 4096-byte buffer of the PDEV to the spooler (EngWritePrinter), and the
-// number writers format command operands into it. A failed or short spooler
-// write sets the sticky FS_OUTPUTFAILED bit, after which nothing more is written.
+// number writers format command operands into it with the one comma rule of
+// number lists. A failed or short spooler write sets the sticky
+// FS_OUTPUTFAILED bit, after which nothing more is written.
 #pragma once
 #include <cstdint>
 #include "platform/nt/windef.h"
@@ -31,6 +32,9 @@ BOOL psputint(PDEV* pdev, LONG n, ...);
 BOOL psputfix01(PDEV* pdev, LONG n, ...);
 // Writes n values given in hundredths with at most two decimals.
 BOOL psputfix001(PDEV* pdev, LONG n, ...);
+// Appends n integers in decimal at pc with the comma rule of psputint; returns the new end.
+// The fast form of the hot drawing paths, which hold their command in a line of their own.
+char* PutNumberList(const PDEV* pdev, char* pc, const LONG* values, LONG n);
 
 // The fraction texts of the number writers: "" and ".01" ... ".99", trailing zero dropped.
 extern const char* const Fracs[100];
