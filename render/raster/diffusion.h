@@ -4,12 +4,12 @@
 #pragma once
 #include "render/raster/rasterctx.h"
 
-#define DIFFUSION_SCALE 32        // a byte value is worked as value x 32
-#define DIFFUSION_FULL 8160       // 255 x 32: full ink
-#define DIFFUSION_WARMUP_RUNS 60  // rows of the warm-up
-#define DIFFUSION_WARMUP_VALUE 4  // byte value of the warm-up row
-#define DIFFUSION_SEED_BUMP 2777  // added to the seed every 512 steps
-#define DIFFUSION_STEP_PERIOD 0x1FF
+#define DIFFUSION_SCALE 32           // a byte value is worked as value x 32
+#define DIFFUSION_FULL 8160          // 255 x 32: full ink
+#define DIFFUSION_WARMUP_RUNS 60     // rows of the warm-up
+#define DIFFUSION_WARMUP_VALUE 4     // byte value of the warm-up row
+#define DIFFUSION_SEED_BUMP 2777     // added to the seed every 512 steps
+#define DIFFUSION_STEP_PERIOD 0x1FF  // low 9 bits of the step counter: 0 at every 512th step
 
 // Entries of one error line: (cxRaster + 7) / 8 x 8 + 16.
 LONG ErrorLineEntries(LONG cxRaster);
