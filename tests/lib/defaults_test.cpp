@@ -1,17 +1,22 @@
-// Default records: the record of the first model byte for byte, the fields
-// every family's defaults set, the group order, the colour group's print
-// setting files and their fallbacks.
+// Default records, run against each build: the record of the first model
+// byte for byte, the fields every family's defaults set, the group order, the
+// colour group's print setting files and their fallbacks. The interface
+// build names the default print setting files of families 15 and 19; the
+// rendering build names none (defaults_ui_test.cpp holds the interface
+// build's file look-ups).
 #include <gtest/gtest.h>
-
-#include "platform/nt/version.h"
 
 #include <cstring>
 #include <string>
 
 #include "lib/defaults.h"
 #include "lib/filters.h"
+#include "lib/kvstring.h"
 #include "lib/modeldb.h"
+#include "platform/nt/modules.h"
 #include "settings_support.h"
+#include "tests/lib/lib_build.h"
+#include "tests/lib/solvane_fixture.h"
 
 namespace {
 
@@ -104,22 +109,23 @@ TEST(SetDefaultDevMode, EveryFamily)
         WORD compression, dithering, source, quality;
         BOOL copies;
     } cases[] = {
-        {0, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},                  // family 0
-        {9, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},                  // 1
-        {13, 254, 8, 64, 0, 1, 3, 259, 4, FALSE},                 // 2
-        {19, 400, 8, 64, 0, 1, 3, 259, 4, TRUE},                  // 2, binary form: copies
-        {17, 254, 8, 64, 0, 1, 3, 259, 4, FALSE},                 // 3
-        {1, 300, 0, 0, OF_Raster, 3, 3, 257, 4, FALSE},           // 4
-        {26, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},                 // 5
-        {31, 300, 0, 0, OF_Raster, 3, 3, 257, 3, FALSE},          // 6
-        {33, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},          // 7
-        {23, 300, 0, 0, OF_Raster, 3, 3, 257, 4, FALSE},          // 9
-        {41, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},          // 10
-        {42, 400, 0, 64, OF_Raster, 4, 3, 258, 4, FALSE},         // 14
-        {44, 300, 0, 0, OF_Raster, 3, 257, 257, 0, FALSE},        // 15, no print setting file
-        {45, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},          // 16
-        {7, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},                  // 17
-        {53, 600, 0, 0, OF_RasterVector, 3, 257, 257, 2, FALSE},  // 19, no print setting file
+        {0, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},            // family 0
+        {9, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},            // 1
+        {13, 254, 8, 64, 0, 1, 3, 259, 4, FALSE},           // 2
+        {19, 400, 8, 64, 0, 1, 3, 259, 4, TRUE},            // 2, binary form: copies
+        {17, 254, 8, 64, 0, 1, 3, 259, 4, FALSE},           // 3
+        {1, 300, 0, 0, OF_Raster, 3, 3, 257, 4, FALSE},     // 4
+        {26, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},           // 5
+        {31, 300, 0, 0, OF_Raster, 3, 3, 257, 3, FALSE},    // 6
+        {33, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},    // 7
+        {23, 300, 0, 0, OF_Raster, 3, 3, 257, 4, FALSE},    // 9
+        {41, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},    // 10
+        {42, 400, 0, 64, OF_Raster, 4, 3, 258, 4, FALSE},   // 14
+        {44, 300, 0, 0, OF_Raster, 3, 257, 257, 0, FALSE},  // 15, no print setting file
+        {45, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},    // 16
+        {7, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},            // 17
+        // 19, no print setting file: the interface build's default file is missing
+        {53, ByBuild<SHORT>(600, 300), 0, 0, OF_RasterVector, 3, 257, 257, ByBuild<WORD>(2, 0), FALSE},
         {56, 300, 0, 0, OF_RasterVector, 3, 257, 257, 3, FALSE},  // 20
         {59, 254, 8, 64, 0, 1, 3, 259, 0, FALSE},                 // 21
         {60, 254, 8, 64, 0, 1, 3, 259, 0, FALSE},                 // 22
@@ -170,13 +176,15 @@ TEST(SetDefaultDevMode, FamilySpecifics)
     EXPECT_EQ(f10.dmExtra.OptionFlags & (OF_Feed | OF_PaperCut), OF_Feed | OF_PaperCut);
 }
 
+// The interface build falls back from its missing default file to the
+// plotter's own setting; the rendering build has the plotter's quality from the start.
 TEST(SetDefaultDevMode, Family15WithoutItsFileFallsBackToThePlotter)
 {
     DRIVERDEVMODE dm = DefaultRecord(ROW_WM1064);
     const DRIVEREXTRA& x = dm.dmExtra;
     EXPECT_EQ(x.PrintQuality, 0);
-    EXPECT_EQ(Wide(x.SolvaneQuality, KV_SOLVANE_QUALITY_CHARS), u"Plotter setting");
-    EXPECT_EQ(x.ColorAdjustMode, 3);
+    EXPECT_EQ(Wide(x.SolvaneQuality, KV_SOLVANE_QUALITY_CHARS), ByBuild(u"Plotter setting", u""));
+    EXPECT_EQ(x.ColorAdjustMode, ByBuild(3, 1));
     EXPECT_EQ(x.IccFileSel, 0u);
     EXPECT_EQ(x.IccProfileName[0], 0);
     EXPECT_EQ(dm.dmPublic.dmPrintQuality, 300);
@@ -188,63 +196,52 @@ TEST(SetDefaultDevMode, Family19WithoutItsFileFallsBack)
     DRIVERDEVMODE dm = DefaultRecord(ROW_WZ7392);
     EXPECT_EQ(dm.dmExtra.IccFileSel, 0u);
     EXPECT_EQ(dm.dmExtra.IccProfileName[0], 0);
-    EXPECT_EQ(dm.dmExtra.ColorAdjustMode, 3);
+    EXPECT_EQ(dm.dmExtra.ColorAdjustMode, ByBuild(3, 1));
     EXPECT_EQ(dm.dmExtra.RasterResolution, 600);
-    EXPECT_EQ(dm.dmPublic.dmPrintQuality, 600);
+    EXPECT_EQ(dm.dmPublic.dmPrintQuality, ByBuild(600, 300));
 }
 
-namespace {
-
-// A print setting file whose quality record 3 asks for a resolution.
-std::vector<BYTE> SolvaneFile(const char* resolution)
+// With both default print setting files present, the interface build names
+// and uses them; the rendering build names none and opens nothing.
+TEST(SetDefaultDevMode, DefaultPrintSettingFiles)
 {
-    std::vector<BYTE> f(400, 0);
-    std::memcpy(f.data(), "Korvanta", 8);
-    std::memcpy(f.data() + 16, "WZ2275", 6);
-    const DWORD recordAt = 300;
-    std::memcpy(f.data() + 120 + 40 * 3, &recordAt, 4);
-    std::string lines = std::string("@PJL SET MODE=1\r\n@PJL SET RESOLUTION=") + resolution + "\r\n";
-    f.resize(recordAt);
-    f.insert(f.end(), lines.begin(), lines.end());
-    return f;
-}
-
-const WCHAR kStmFile[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\STM.TBU";
-
-}  // namespace
-
-// The file's resolution decides; a 300-dpi file lowers the record to 300.
-TEST(SetDefaultDevMode, Family15TakesTheFilesResolution)
-{
-    struct Case {
-        const char* value;
+    const WCHAR kStm[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\STM.TBU";
+    const WCHAR kWz3[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\PRG.WZ3";
+    const std::vector<BYTE> stm = SolvaneBytes("@PJL SET MODE=1\r\n@PJL SET RESOLUTION=600\r\n", 3);
+    const std::vector<BYTE> wz3 = SolvaneBytes("");
+    ASSERT_TRUE(KvFilesPut(kStm, stm.data(), stm.size()));
+    ASSERT_TRUE(KvFilesPut(kWz3, wz3.data(), wz3.size()));
+    struct Want {
+        const WCHAR* name;
+        WORD fileSel;
         SHORT dpi;
-    } cases[] = {{"600", 600}, {"300", 300}};
+        WORD rasterResolution, quality, adjust;
+    };
+    struct Case {
+        DWORD row;
+        Want ui, render;
+    } cases[] = {
+        {ROW_WM1064, {kStm, 1, 600, 600, 3, 2}, {u"", 0, 300, 300, 0, 1}},  // family 15
+        {ROW_WZ7392, {kWz3, 1, 600, 600, 2, 2}, {u"", 0, 300, 600, 0, 1}},  // family 19
+        {45, {u"", 0, 360, 0, 1, 1}, {u"", 0, 360, 0, 1, 1}},               // family 16: ICC class, no file of its own
+        {56, {u"", 0, 300, 300, 3, 3}, {u"", 0, 300, 300, 3, 3}},           // family 20
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        std::vector<BYTE> file = SolvaneFile(c.value);
-        ASSERT_TRUE(KvFilesPut(kStmFile, file.data(), file.size()));
-        DRIVERDEVMODE dm = DefaultRecord(ROW_WM1064);
-        EXPECT_EQ(Wide(dm.dmExtra.IccProfileName, MAX_PATH), kStmFile);
-        EXPECT_EQ(dm.dmExtra.IccFileSel, 1u);
-        EXPECT_EQ(dm.dmExtra.PrintQuality, 3);
-        EXPECT_EQ(dm.dmExtra.ColorAdjustMode, 2);
-        EXPECT_EQ(dm.dmExtra.RasterResolution, c.dpi);
-        EXPECT_EQ(dm.dmPublic.dmPrintQuality, c.dpi);
+        SCOPED_TRACE(c.row);
+        KvFilesClearLog();
+        const Want& w = ByBuild(c.ui, c.render);
+        DRIVERDEVMODE dm = DefaultRecord(c.row);
+        EXPECT_EQ(Wide(dm.dmExtra.IccProfileName, MAX_PATH), w.name);
+        EXPECT_EQ(dm.dmExtra.IccFileSel, w.fileSel);
+        EXPECT_EQ(dm.dmPublic.dmPrintQuality, w.dpi);
+        EXPECT_EQ(dm.dmExtra.RasterResolution, w.rasterResolution);
+        EXPECT_EQ(dm.dmExtra.PrintQuality, w.quality);
+        EXPECT_EQ(dm.dmExtra.ColorAdjustMode, w.adjust);
+        if (kRenderBuild) {
+            EXPECT_EQ(KvFilesOpenCount(), 0u);
+        }
     }
-}
-
-// Before version 5 the default file is looked for in the printer-driver
-// directory itself, not beside the model's data file.
-TEST(SetDefaultDevMode, Family15BeforeVersion5UsesTheDriverDirectory)
-{
-    const WCHAR kOldFile[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\STM.TBU";
-    std::vector<BYTE> file = SolvaneFile("300");
-    ASSERT_TRUE(KvFilesPut(kOldFile, file.data(), file.size()));
-    KvSetWindowsVersion(4, 0);
-    DRIVERDEVMODE dm = DefaultRecord(ROW_WM1064);
-    EXPECT_EQ(Wide(dm.dmExtra.IccProfileName, MAX_PATH), kOldFile);
-    EXPECT_EQ(dm.dmExtra.RasterResolution, 300);
+    EXPECT_EQ(KvModulesLoadCount(), 0u);
 }
 
 TEST(BuildDefaultFilePath, DirectoryOfThePathAndTheName)
@@ -266,14 +263,17 @@ TEST(BuildDefaultFilePath, DirectoryOfThePathAndTheName)
     EXPECT_FALSE(BuildDefaultFilePath(out, nullptr, u"\\STM.TBU"));
 }
 
-TEST(GetDefaults, ColorGroupWithAnOverlongDirectoryChoosesNoFile)
+// Family 19 with a chosen file that cannot be used falls back to no colour adjustment.
+TEST(GetDefaults, ColorGroupFallsBackForAnUnusableFile)
 {
     DRIVERDEVMODE dm = DefaultRecord(ROW_WZ7392);
-    std::u16string longPath = u"C:\\" + std::u16string(255, u'd') + u"\\KVPLT.PPD";
-    get_defaults(&dm, DEFGROUP_COLOR, longPath.c_str());
-    EXPECT_EQ(dm.dmExtra.IccProfileName[0], 0);
+    CopyStringW(dm.dmExtra.IccProfileName, u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\NONE.WZ3", MAX_PATH);
+    dm.dmExtra.IccFileSel = 1;
+    get_defaults(&dm, DEFGROUP_COLOR, kTestDataFile);
     EXPECT_EQ(dm.dmExtra.IccFileSel, 0u);
+    EXPECT_EQ(dm.dmExtra.IccProfileName[0], 0);
     EXPECT_EQ(dm.dmExtra.ColorAdjustMode, 3);
+    EXPECT_EQ(dm.dmPublic.dmPrintQuality, 600);
 }
 
 TEST(GetDefaults, GroupAboveSevenChangesNothing)

@@ -7,7 +7,7 @@
 
 #include "lib/filters.h"
 #include "lib/forms.h"
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "settings_support.h"
 
 namespace {

@@ -1,9 +1,11 @@
 // Block heap: piece sizes and rounding, blocks of their own for large
-// requests, size limits, and clean failure when memory runs out.
+// requests, size limits, and clean failure when memory runs out; its blocks
+// are the memory of the build it runs against.
 #include <gtest/gtest.h>
 
 #include "lib/heap.h"
 #include "platform/nt/memory.h"
+#include "tests/lib/lib_build.h"
 
 namespace {
 
@@ -34,7 +36,18 @@ TEST(Heap, SmallRequestsRoundToEightAndLargeOnesGetABlockInFront)
     // The next small one is served by the first block with room, the old one.
     PBYTE c = (PBYTE)HEAPOBJ_Alloc(heap, 3);
     EXPECT_EQ(c, b + 8);
-    EXPECT_EQ(KvMemLiveCount(KV_TAG_GLOBAL), 2);
+    EXPECT_EQ(KvMemLiveCount(kBuildMemTag), 2);
+    HEAPOBJ_Delete(heap);
+    EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), 0);
+}
+
+// Engine memory under the driver's tag in the rendering build, global memory in the interface build.
+TEST(Heap, BlocksAreTheBuildsMemory)
+{
+    HEAPOBJ* heap = HEAPOBJ_Create();
+    ASSERT_NE(heap, nullptr);
+    EXPECT_EQ(KvMemLiveCount(kBuildMemTag), 1);
+    EXPECT_EQ(KvMemLiveCount(kOtherMemTag), 0);
     HEAPOBJ_Delete(heap);
     EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), 0);
 }

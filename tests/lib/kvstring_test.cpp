@@ -1,5 +1,8 @@
-// String copies and conversions of the interface DLL's build: bounded by the
-// destination, terminated inside it, whole double-byte characters only.
+// String copies and conversions, run against each build: bounded by the
+// destination, terminated inside it, whole double-byte characters only. The
+// interface build converts through the user-mode calls in the page the
+// caller names; the rendering build through the engine's, in the ANSI code
+// page, with its own lead-byte rule.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +11,7 @@
 
 #include "lib/kvstring.h"
 #include "platform/nt/codepage.h"
+#include "tests/lib/lib_build.h"
 
 namespace {
 
@@ -62,10 +66,33 @@ TEST(MyUnicodeToMultiByte, SourceSizeIsInBytes)
     EXPECT_EQ(std::string(dst, 2), "AB");
     EXPECT_EQ(MyUnicodeToMultiByte(dst, sizeof dst, nullptr, u"\u00E9", 2), 1);
     EXPECT_EQ(dst[0], '\xE9');
-    // Too long for the destination: the converter's answer, 0, and nothing written past it.
-    std::unique_ptr<char[]> small(new char[3]);
-    EXPECT_EQ(MyUnicodeToMultiByte(small.get(), 3, &cb, u"ABCDE", 10), 0);
-    EXPECT_EQ(cb, 0u);
+}
+
+// Too long for the destination: the user-mode converter answers 0, the
+// engine keeps the whole characters that fit; nothing is written past it.
+TEST(MyUnicodeToMultiByte, TooLongForTheDestination)
+{
+    struct Case {
+        UINT ansi;
+        const WCHAR* src;
+        ULONG cbSrc;
+        INT ui, render;
+        const char* renderBytes;
+    } cases[] = {
+        {1252, u"ABCDE", 10, 0, 3, "ABC"},
+        {932, kNihon, 4, 0, 2, "\x93\xFA"},
+    };
+    for (const Case& c : cases) {
+        KvSetAnsiCodePage(c.ansi);
+        std::unique_ptr<char[]> small(new char[3]);
+        ULONG cb = 99;
+        const INT want = ByBuild(c.ui, c.render);
+        EXPECT_EQ(MyUnicodeToMultiByte(small.get(), 3, &cb, c.src, c.cbSrc), want) << c.ansi;
+        EXPECT_EQ(cb, (ULONG)want) << c.ansi;
+        if (kRenderBuild) {
+            EXPECT_EQ(std::string(small.get(), (size_t)want), c.renderBytes) << c.ansi;
+        }
+    }
 }
 
 TEST(CopyStr2WideChar, CountsDoubleByteCharactersOnce)
@@ -73,21 +100,28 @@ TEST(CopyStr2WideChar, CountsDoubleByteCharactersOnce)
     struct Case {
         UINT cp;
         const char* text;
-        INT count;
+        INT ui, render;
     } const cases[] = {
         {932,
          "\x93\xFA"
          "A\xB1",
-         3},  // kanji, letter, half-width katakana
+         3, 3},  // kanji, letter, half-width katakana
         {1252,
          "\x93\xFA"
          "A\xB1",
-         4},
-        {932, "A\x81", 2},  // a lead byte before the terminator counts alone
-        {932, "", 0},
+         4, 4},
+        {932, "A\x81", 2, 2},  // a lead byte before the terminator counts alone
+        {932, "", 0, 0},
+        {932,
+         "\x81\x40"
+         "A",
+         2, 2},
+        {932, "\xB1\xB0", 2, 2},  // half-width katakana are single bytes
+        {936, "\xB0\xA1", 2, 1},  // a page the system does not carry; the engine's rule knows it
+        {1252, "\x81\x40", 2, 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CopyStr2WideChar(c.cp, nullptr, c.text, 0), c.count) << c.cp << " " << c.text;
+        EXPECT_EQ(CopyStr2WideChar(c.cp, nullptr, c.text, 0), ByBuild(c.ui, c.render)) << c.cp << " " << c.text;
     }
     // Code page 0 is the ANSI code page.
     EXPECT_EQ(CopyStr2WideChar(0, nullptr, kNihon932, 0), 4);
@@ -97,16 +131,32 @@ TEST(CopyStr2WideChar, CountsDoubleByteCharactersOnce)
 
 TEST(CopyStr2WideChar, ConvertsWithinTheDestination)
 {
-    const std::u16string full = u"\u65E5A\uFF71";
-    for (INT n = 1; n <= 5; n++) {
-        std::unique_ptr<WCHAR[]> dst(new WCHAR[n]);
-        EXPECT_EQ(CopyStr2WideChar(932, dst.get(),
-                                   "\x93\xFA"
-                                   "A\xB1",
-                                   n),
-                  3)
-            << n;
-        EXPECT_EQ(std::u16string(dst.get()), full.substr(0, (size_t)n - 1)) << n;
+    // The characters are counted by the named page; the engine converts the
+    // bytes in the ANSI code page whatever page is named.
+    const std::u16string kanji = u"\u65E5A\uFF71";
+    const std::u16string latin = u"\u201C\u00FAA\u00B1";
+    struct Case {
+        UINT ansi, cp;
+        const std::u16string* ui;
+        const std::u16string* render;
+    } cases[] = {
+        {1252, 932, &kanji, &latin},
+        {932, 932, &kanji, &kanji},
+        {932, 0, &kanji, &kanji},
+    };
+    for (const Case& c : cases) {
+        KvSetAnsiCodePage(c.ansi);
+        const std::u16string& full = *ByBuild(c.ui, c.render);
+        for (INT n = 1; n <= 5; n++) {
+            std::unique_ptr<WCHAR[]> dst(new WCHAR[n]);
+            EXPECT_EQ(CopyStr2WideChar(c.cp, dst.get(),
+                                       "\x93\xFA"
+                                       "A\xB1",
+                                       n),
+                      3)
+                << c.ansi << " " << c.cp << " " << n;
+            EXPECT_EQ(std::u16string(dst.get()), full.substr(0, (size_t)n - 1)) << c.ansi << " " << c.cp << " " << n;
+        }
     }
     WCHAR keep = u'x';
     EXPECT_EQ(CopyStr2WideChar(1252, &keep, "abc", 0), 3);

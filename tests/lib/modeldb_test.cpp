@@ -126,14 +126,18 @@ TEST(ModelList, RowsOfEachFamilyAndTheirClasses)
     for (int i = 0; i < KV_MODEL_COUNT; i++) {
         const DEVICE_INFO& d = DeviceInfo[i];
         const bool penless = d.DeviceFamily == 2 || d.DeviceFamily == 3 || d.DeviceFamily == 21 || d.DeviceFamily == 22;
-        if (d.BinaryClass != 0) EXPECT_TRUE(penless) << i;  // a binary form only on penless rows
-        EXPECT_EQ(d.PaperFeedClass == 4, i == 31) << i;     // one row with take-up paper
+        if (d.BinaryClass != 0) {
+            EXPECT_TRUE(penless) << i;  // a binary form only on penless rows
+        }
+        EXPECT_EQ(d.PaperFeedClass == 4, i == 31) << i;  // one row with take-up paper
         EXPECT_LE(d.RasterClass, 2) << i;
         EXPECT_LE(d.BinaryClass, 3) << i;
         EXPECT_LE(d.LongPlotClass, 3) << i;
         EXPECT_LE(d.ColorClass, 2) << i;
         // print setting files and profiles: the defaults name the file of families 15 and 19
-        if (d.DeviceFamily == 15 || d.DeviceFamily == 19) EXPECT_EQ(d.ColorClass, 2) << i;
+        if (d.DeviceFamily == 15 || d.DeviceFamily == 19) {
+            EXPECT_EQ(d.ColorClass, 2) << i;
+        }
     }
 }
 

@@ -1,16 +1,19 @@
-// The model object: creation by exact model name, the data-file check of the
-// interface build, the packed block byte for byte, and its string words.
+// The model object, run against each build: creation by exact model name, the
+// data-file check (the interface build opens the file, the rendering build
+// takes the name as given), the packed block byte for byte in the build's
+// memory, and its string words.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "lib/modeldb.h"
 #include "lib/ppdobj.h"
 #include "platform/nt/files.h"
 #include "platform/nt/memory.h"
+#include "tests/lib/lib_build.h"
 
 namespace {
 
@@ -69,8 +72,9 @@ TEST(PpdCreate, PackedBlockByteForByte)
 
     EXPECT_EQ(std::u16string(PpdDataFile(ppd)), kDataFile);
     EXPECT_EQ(std::u16string(PpdModelName(ppd)), u"Korvanta Plotter");
-    // the block is one allocation of the library's memory
-    EXPECT_EQ(KvMemLiveCount(KV_TAG_GLOBAL), 1);
+    // the block is one allocation of the build's memory
+    EXPECT_EQ(KvMemLiveCount(kBuildMemTag), 1);
+    EXPECT_EQ(KvMemLiveCount(kOtherMemTag), 0);
     PpdDelete(ppd);
     EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), 0);
 }
@@ -89,26 +93,55 @@ TEST(PpdCreate, FindsTheRowOfTheName)
     }
 }
 
-TEST(PpdCreate, RefusesUnknownNamesAndMissingDataFile)
+TEST(PpdCreate, RefusesUnknownNames)
 {
     PutDataFile();
     EXPECT_EQ(PpdCreate(kDataFile, u"korvanta plotter"), nullptr);
     EXPECT_EQ(PpdCreate(kDataFile, u"KORVANTA PLOTTER"), nullptr);
     EXPECT_EQ(PpdCreate(kDataFile, u"Korvanta"), nullptr);
     EXPECT_EQ(PpdCreate(kDataFile, nullptr), nullptr);
+}
 
-    KvFilesClearLog();
-    EXPECT_EQ(PpdCreate(u"C:\\DRIVERS\\NONE.PPD", u"Korvanta Plotter"), nullptr);
-    ASSERT_EQ(KvFilesOpenCount(), 1u);
-    KVFILES_OPEN open;
-    ASSERT_TRUE(KvFilesOpenLogEntry(0, &open));
-    EXPECT_EQ(open.dwAccess, GENERIC_READ);
-    EXPECT_EQ(open.dwDisposition, (DWORD)OPEN_EXISTING);
-    EXPECT_NE(open.dwError, (DWORD)ERROR_SUCCESS);
-
+// A data file that cannot be opened: the interface build refuses the model
+// after one open for reading; the rendering build opens nothing and keeps the name.
+TEST(PpdCreate, MissingDataFile)
+{
+    PutDataFile();
     KvFilesSetMissing(kDataFile);
-    EXPECT_EQ(PpdCreate(kDataFile, u"Korvanta Plotter"), nullptr);
-    EXPECT_EQ(PpdCreate(nullptr, u"Korvanta Plotter"), nullptr);
+    const WCHAR kAbsent[] = u"C:\\DRIVERS\\ABSENT.PPD";  // 21 characters: 44 bytes packed
+    struct Case {
+        const WCHAR* file;
+        ULONG renderSize;  // of the packed block
+        ULONG uiOpens;
+    } cases[] = {
+        {kAbsent, 16 + 44 + 36, 1},
+        {kDataFile, 16 + 44 + 36, 1},
+        {nullptr, 16 + 36, 0},
+    };
+    for (const Case& c : cases) {
+        KvFilesClearLog();
+        PPDDATA* ppd = PpdCreate(c.file, u"Korvanta Plotter");
+        EXPECT_EQ(KvFilesOpenCount(), ByBuild<ULONG>(c.uiOpens, 0));
+        if (!kRenderBuild) {
+            EXPECT_EQ(ppd, nullptr);
+            continue;
+        }
+        ASSERT_NE(ppd, nullptr);
+        EXPECT_EQ(ppd->cjSize, c.renderSize);
+        EXPECT_EQ(std::u16string(PpdModelName(ppd)), u"Korvanta Plotter");
+        EXPECT_EQ(PpdDataFile(ppd) ? std::u16string(PpdDataFile(ppd)) : u"", c.file ? c.file : u"");
+        PpdDelete(ppd);
+    }
+    if (!kRenderBuild) {
+        KvFilesClearLog();
+        EXPECT_EQ(PpdCreate(kAbsent, u"Korvanta Plotter"), nullptr);
+        KVFILES_OPEN open;
+        ASSERT_TRUE(KvFilesOpenLogEntry(0, &open));
+        EXPECT_EQ(open.dwAccess, GENERIC_READ);
+        EXPECT_EQ(open.dwDisposition, (DWORD)OPEN_EXISTING);
+        EXPECT_NE(open.dwError, (DWORD)ERROR_SUCCESS);
+    }
+    EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), 0);
 }
 
 TEST(PpdCreate, DataFileIsOpenedAndClosedAtOnce)
@@ -117,7 +150,7 @@ TEST(PpdCreate, DataFileIsOpenedAndClosedAtOnce)
     KvFilesClearLog();
     PPDDATA* ppd = PpdCreate(kDataFile, u"Korvanta Plotter");
     ASSERT_NE(ppd, nullptr);
-    EXPECT_EQ(KvFilesOpenCount(), 1u);
+    EXPECT_EQ(KvFilesOpenCount(), ByBuild(1u, 0u));  // the rendering build opens nothing
     EXPECT_EQ(KvFilesOpenHandles(), 0);
     EXPECT_EQ(KvFilesReadCount(), 0u);
     PpdDelete(ppd);

@@ -1,6 +1,8 @@
-// Printer properties in the printer data: the 36-byte default record, the
-// write of size then block, the read back, every stored state that must give
-// the defaults without touching the store, and the two-step info fetches.
+// Printer properties in the printer data, run against each build (the
+// spooler's calls or the engine's, which reach the same store): the 36-byte
+// default record, the write of size then block, the read back, every stored
+// state that must give the defaults without touching the store, and the
+// two-step info fetches into the build's memory.
 #include "lib/printerprops.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "platform/nt/files.h"
 #include "platform/nt/memory.h"
 #include "platform/nt/spooler.h"
+#include "tests/lib/lib_build.h"
 
 namespace {
 
@@ -63,6 +66,21 @@ TEST_F(PrinterPropsTest, DefaultRecordBytes)
     want.resize(36, 0);
     EXPECT_EQ(BytesOf(props, 36), want);
     KvFreeMem(props);
+}
+
+TEST_F(PrinterPropsTest, BlocksAreTheBuildsMemory)
+{
+    PrinterProperties* props = GetPrinterProperties(h, ppd);  // nothing stored: the defaults
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(KvMemLiveCount(kBuildMemTag), 2);  // the model object and the record
+    PRINTER_INFO_2W* info = (PRINTER_INFO_2W*)MyGetPrinter(h, 2);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->pDevMode, nullptr);  // no settings stored with the printer
+    EXPECT_EQ(KvMemLiveCount(kBuildMemTag), 3);
+    EXPECT_EQ(KvMemLiveCount(kOtherMemTag), 0);
+    KvFreeMem(info);
+    KvFreeMem(props);
+    EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), 1);
 }
 
 TEST_F(PrinterPropsTest, SaveWritesSizeThenBlockAndReadsBack)

@@ -1,5 +1,6 @@
 // Versions, conversion between DEVMODE versions, the spooler's conversion
-// worker with its sizes and errors, and the merge of incoming records.
+// worker with its sizes and errors, and the merge of incoming records; run
+// against each build, errors read through the build's own last-error call.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "platform/nt/lasterror.h"
 #include "platform/nt/memory.h"
 #include "settings_support.h"
+#include "tests/lib/lib_build.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ TEST(CheckDevmodeVersion, BySizeElseOwnVersion)
     // Private part claimed beyond the buffer.
     std::vector<BYTE> shortBuf = Incoming(dm, 220, 100);
     EXPECT_EQ(CheckDevmodeVersion(Dm(shortBuf), shortBuf.size() - 1), 0);
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(BuildLastError(), (DWORD)ERROR_INVALID_PARAMETER);
 }
 
 TEST(MapPaperCode, StandardCodesToTheDriversCodes)
@@ -96,7 +98,9 @@ TEST(ConvertDevmode, CopiesWhatBothSidesHoldUnderTheTargetsHeader)
         EXPECT_EQ(U16At(out.data(), 70), c.dstExtra);
         const size_t pub = c.srcSize < c.dstSize ? c.srcSize : c.dstSize;
         EXPECT_EQ(std::memcmp(out.data() + 72, in.data() + 72, pub - 72), 0);
-        if (pub < c.dstSize) EXPECT_EQ(out[pub], 0xEE);  // past the copy the target is untouched
+        if (pub < c.dstSize) {
+            EXPECT_EQ(out[pub], 0xEE);  // past the copy the target is untouched
+        }
         const size_t priv = c.srcExtra < c.dstExtra ? c.srcExtra : c.dstExtra;
         EXPECT_EQ(std::memcmp(out.data() + c.dstSize, in.data() + c.srcSize, priv), 0);
     }
@@ -176,13 +180,15 @@ TEST(CommonDrvConvertDevmode, ModesSizesAndErrors)
         std::vector<BYTE> in = Incoming(cur, c.inSize < 72 ? 72 : c.inSize, c.inExtra);
         if (c.inSize < 72) std::memcpy(in.data() + 68, &c.inSize, 2);
         std::vector<BYTE> out = Output(c.outSize, KV_DRIVER_VERSION, c.outExtra, 4684);
-        SetLastError(0);
+        KvSetLastError(0);
         DWORD size = c.given;
         LONG r = CommonDrvConvertDevmode(u"P", Dm(in), in.size(), c.withOut ? Dm(out) : nullptr,
                                          c.withSize ? &size : nullptr, c.mode, psDriverVersions);
         EXPECT_EQ(r, c.result);
-        EXPECT_EQ(GetLastError(), c.error);
-        if (c.withSize) EXPECT_EQ(size, c.size);
+        EXPECT_EQ(BuildLastError(), c.error);
+        if (c.withSize) {
+            EXPECT_EQ(size, c.size);
+        }
         if (c.mode == 2 && r == 1) {
             EXPECT_EQ(U16At(out.data(), 64), 0x0320u);
             EXPECT_EQ(U16At(out.data(), 66), 0x0350u);
@@ -410,6 +416,23 @@ TEST_F(ValidateSetDevModeTest, CopiesResolutionOrientationColour)
         EXPECT_EQ(cur.dmPublic.dmOrientation, o[1]);
         EXPECT_EQ(cur.dmPublic.dmColor, DMCOLOR_COLOR);
     }
+}
+
+// The private part of a whole record is taken through the sanitiser; a record
+// shorter than its header says is refused with the build's last error.
+TEST_F(ValidateSetDevModeTest, TakenRecordIsSanitisedAndAShortOneRefused)
+{
+    in.dmExtra.PenCount = 65535;
+    in.dmPublic.dmOrientation = 1;
+    std::vector<BYTE> buf(sizeof in);
+    std::memcpy(buf.data(), &in, sizeof in);
+    EXPECT_TRUE(ValidateSetDevMode(&cur, Dm(buf), buf.size(), ppd));
+    EXPECT_EQ(cur.dmExtra.PenCount, KV_MAX_PENS);
+    EXPECT_EQ(cur.dmPublic.dmOrientation, 1);
+
+    KvSetLastError(0);
+    EXPECT_FALSE(ValidateSetDevMode(&cur, Dm(buf), 100, ppd));
+    EXPECT_EQ(BuildLastError(), (DWORD)ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(ValidateSetDevModeTest, RefusalsLeaveTheRecordUnchanged)
