@@ -101,6 +101,9 @@ TEST(SetDefaultDevMode, NullDeviceNameLeavesItEmpty)
 // One model of every family: the fields the defaults decide.
 TEST(SetDefaultDevMode, EveryFamily)
 {
+    // Family 19: the interface build's default file is missing; the rendering build names none.
+    const SHORT kDpi19 = ByBuild<SHORT>(600, 300);
+    const WORD kQuality19 = ByBuild<WORD>(2, 0);
     struct Case {
         DWORD row;
         SHORT dpi;
@@ -109,26 +112,25 @@ TEST(SetDefaultDevMode, EveryFamily)
         WORD compression, dithering, source, quality;
         BOOL copies;
     } cases[] = {
-        {0, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},            // family 0
-        {9, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},            // 1
-        {13, 254, 8, 64, 0, 1, 3, 259, 4, FALSE},           // 2
-        {19, 400, 8, 64, 0, 1, 3, 259, 4, TRUE},            // 2, binary form: copies
-        {17, 254, 8, 64, 0, 1, 3, 259, 4, FALSE},           // 3
-        {1, 300, 0, 0, OF_Raster, 3, 3, 257, 4, FALSE},     // 4
-        {26, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},           // 5
-        {31, 300, 0, 0, OF_Raster, 3, 3, 257, 3, FALSE},    // 6
-        {33, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},    // 7
-        {23, 300, 0, 0, OF_Raster, 3, 3, 257, 4, FALSE},    // 9
-        {41, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},    // 10
-        {42, 400, 0, 64, OF_Raster, 4, 3, 258, 4, FALSE},   // 14
-        {44, 300, 0, 0, OF_Raster, 3, 257, 257, 0, FALSE},  // 15, no print setting file
-        {45, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},    // 16
-        {7, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},            // 17
-        // 19, no print setting file: the interface build's default file is missing
-        {53, ByBuild<SHORT>(600, 300), 0, 0, OF_RasterVector, 3, 257, 257, ByBuild<WORD>(2, 0), FALSE},
-        {56, 300, 0, 0, OF_RasterVector, 3, 257, 257, 3, FALSE},  // 20
-        {59, 254, 8, 64, 0, 1, 3, 259, 0, FALSE},                 // 21
-        {60, 254, 8, 64, 0, 1, 3, 259, 0, FALSE},                 // 22
+        {0, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},                              // family 0
+        {9, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},                              // 1
+        {13, 254, 8, 64, 0, 1, 3, 259, 4, FALSE},                             // 2
+        {19, 400, 8, 64, 0, 1, 3, 259, 4, TRUE},                              // 2, binary form: copies
+        {17, 254, 8, 64, 0, 1, 3, 259, 4, FALSE},                             // 3
+        {1, 300, 0, 0, OF_Raster, 3, 3, 257, 4, FALSE},                       // 4
+        {26, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},                             // 5
+        {31, 300, 0, 0, OF_Raster, 3, 3, 257, 3, FALSE},                      // 6
+        {33, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},                      // 7
+        {23, 300, 0, 0, OF_Raster, 3, 3, 257, 4, FALSE},                      // 9
+        {41, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},                      // 10
+        {42, 400, 0, 64, OF_Raster, 4, 3, 258, 4, FALSE},                     // 14
+        {44, 300, 0, 0, OF_Raster, 3, 257, 257, 0, FALSE},                    // 15, no print setting file
+        {45, 360, 0, 0, OF_Raster, 3, 3, 257, 1, FALSE},                      // 16
+        {7, 254, 8, 64, 0, 1, 3, 258, 4, FALSE},                              // 17
+        {53, kDpi19, 0, 0, OF_RasterVector, 3, 257, 257, kQuality19, FALSE},  // 19, no print setting file
+        {56, 300, 0, 0, OF_RasterVector, 3, 257, 257, 3, FALSE},              // 20
+        {59, 254, 8, 64, 0, 1, 3, 259, 0, FALSE},                             // 21
+        {60, 254, 8, 64, 0, 1, 3, 259, 0, FALSE},                             // 22
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row);
