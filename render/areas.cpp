@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "lib/units.h"
-#include "render/blits.h"
+#include "render/devbrush.h"
 #include "render/clipcmd.h"
 #include "render/cmdform.h"
 #include "render/lines.h"

@@ -35,6 +35,16 @@ BOOL UsesSolidAreaForm(const PDEV* pdev)
     return !(form == CMDFORM_BINARY && ModelBinaryClass(pdev) != 3);
 }
 
+void GetOriginOffset(const PDEV* pdev, LONG* pdx, LONG* pdy)
+{
+    *pdx = *pdy = 0;
+    if (!(Flags(pdev) & OF_OriginOffset)) return;
+    if (pdev->ptlOriginOffset.x == 0 && pdev->ptlOriginOffset.y == 0) return;
+    LONG r = pdev->dm.dmPublic.dmPrintQuality;
+    *pdx = (LONG)Dots01(pdev->ptlOriginOffset.x, r);
+    *pdy = (LONG)Dots01(pdev->ptlOriginOffset.y, r);
+}
+
 LONG PrintableHeightDots(const PDEV* pdev)
 {
     return Dots01U32(pdev->rclPrintable.bottom - pdev->rclPrintable.top, pdev->lResolution);

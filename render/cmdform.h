@@ -40,6 +40,8 @@ LONG ModelPolygonLimit(const PDEV* pdev);
 LONG PrintableHeightDots(const PDEV* pdev);
 // Printable width in dots.
 LONG PrintableWidthDots(const PDEV* pdev);
+// The origin offset of the job in dots: OffsetPoint (0.1 mm) x resolution / 254 when in use, else 0.
+void GetOriginOffset(const PDEV* pdev, LONG* pdx, LONG* pdy);
 
 // Device coordinates (x, H - y) of a surface point; the binary form also scales by RasterScale / 100.
 inline void DeviceCoord(const PDEV* pdev, LONG x, LONG y, LONG* px, LONG* py)

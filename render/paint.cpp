@@ -5,7 +5,7 @@
 #include "render/paint.h"
 
 #include "render/areas.h"
-#include "render/blits.h"
+#include "render/brushes.h"
 #include "render/cmdform.h"
 #include "render/driver.h"
 #include "render/header.h"
@@ -59,8 +59,7 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix)
     if (!bSetFillBrush(pdev, pbo, bBackNop, &fb)) return TRUE;
     ps_setlineattrs(pdev, nullptr, nullptr, nullptr);
 
-    if (CommandForm(pdev) == CMDFORM_HPGL2 && !IsPenless(Family(pdev)) && fb.bHatch &&
-        fb.prb->iHatchSlot < HATCH_BUILTIN && !bBackNop) {
+    if (bOpaqueHatchBackground(pdev, &fb, bBackNop)) {
         ps_sethatching(pdev, nullptr, nullptr, FALSE);
         psputs(pdev, "SP0;");
         bMergeControl(pdev, bkop, TRUE);

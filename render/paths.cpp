@@ -10,7 +10,7 @@
 #include "platform/nt/lasterror.h"
 #include "platform/nt/memory.h"
 #include "render/areas.h"
-#include "render/blits.h"
+#include "render/brushes.h"
 #include "render/clipcmd.h"
 #include "render/cmdform.h"
 #include "render/driver.h"
@@ -58,17 +58,6 @@ void vPathPlotPoint(PDEV* pdev, LONG x, LONG y, BOOL fill)
         ps_cliplineto(pdev, &pt);
 }
 
-// The origin offset of the job in dots: OffsetPoint x resolution / 254 when in use.
-static void OriginOffset(const PDEV* pdev, LONG* pdx, LONG* pdy)
-{
-    *pdx = *pdy = 0;
-    if (!(Flags(pdev) & OF_OriginOffset)) return;
-    if (pdev->ptlOriginOffset.x == 0 && pdev->ptlOriginOffset.y == 0) return;
-    LONG r = pdev->dm.dmPublic.dmPrintQuality;
-    *pdx = (LONG)Dots01(pdev->ptlOriginOffset.x, r);
-    *pdy = (LONG)Dots01(pdev->ptlOriginOffset.y, r);
-}
-
 // The path's bounds in dots: left and top truncated, right and bottom + 1, shifted by the origin offset.
 static void PathBounds(PATHOBJ* ppo, LONG dx, LONG dy, RECTL* prcl)
 {
@@ -88,7 +77,7 @@ BOOL bDoClipObj(PDEV* pdev, CLIPOBJ* pco, RECTL* prclOut, const RECTL* pBounds)
 {
     if (!pco || pco->iDComplexity != DC_RECT) return FALSE;
     LONG dx, dy;
-    OriginOffset(pdev, &dx, &dy);
+    GetOriginOffset(pdev, &dx, &dy);
     RECTL r = pco->rclBounds;
     r.left += dx;
     r.right += dx;
@@ -122,7 +111,7 @@ BOOL DrvClipLinesPath(PDEV* pdev, SURFOBJ* pso, CLIPOBJ* pco, PATHOBJ* ppo, LINE
 {
     if (ppo->fl & PO_BEZIERS) return FALSE;
     LONG dx, dy;
-    OriginOffset(pdev, &dx, &dy);
+    GetOriginOffset(pdev, &dx, &dy);
     ULONG buf[CLIPLINE_BUFFER / sizeof(ULONG)];
     CLIPLINE* pcl = (CLIPLINE*)buf;
     const ULONG maxRuns = (CLIPLINE_BUFFER - CLIPLINE_HEADER) / sizeof(RUN);
@@ -427,7 +416,7 @@ BOOL DrvCommonPath(PDEV* pdev, PATHOBJ* ppo, const RECTL* /*prclBounds*/, BOOL f
     pw.bFill = fill;
     pw.bPoints = fill && !UsesSolidAreaForm(pdev);
     pw.bPrintCut = IsPrintCut(Family(pdev));
-    OriginOffset(pdev, &pw.dx, &pw.dy);
+    GetOriginOffset(pdev, &pw.dx, &pw.dy);
 
     BOOL ok = TRUE;
     LONG limit = ModelPolygonLimit(pdev);
@@ -488,7 +477,7 @@ static void EnsureHeader(PDEV* pdev)
 static POINTL FirstPoint(PDEV* pdev, PATHOBJ* ppo)
 {
     LONG dx, dy;
-    OriginOffset(pdev, &dx, &dy);
+    GetOriginOffset(pdev, &dx, &dy);
     POINTL pt = {0, 0};
     PATHDATA pd;
     PATHOBJ_vEnumStart(ppo);
@@ -512,36 +501,17 @@ static BOOL bIsCutLine(PDEV* pdev, BRUSHOBJ* pbo, LINEATTRS* pla, XFORMOBJ* pxo)
     return CheckCutLine(pdev, &color, pla, pxo);
 }
 
-// The colour a stroke draws with: the solid colour, or of a realized brush the first colour of a
-// pattern and the second of a hatch (black and white where the brush has no colour table).
-static BOOL bStrokeColor(BRUSHOBJ* pbo, ULONG* pcolor)
-{
-    if (!pbo) return FALSE;
-    if (pbo->iSolidColor != KV_NONSOLID_COLOR) {
-        *pcolor = pbo->iSolidColor & 0x00FFFFFF;
-        return TRUE;
-    }
-    const DEVBRUSH* prb = (const DEVBRUSH*)BRUSHOBJ_pvGetRbrush(pbo);
-    if (!prb) return FALSE;
-    const ULONG* pul = (const ULONG*)((const BYTE*)prb + prb->offColors);
-    if (prb->iHatch >= BRUSH_PATTERN_HATCH)
-        *pcolor = prb->cColors > 0 ? pul[0] & 0x00FFFFFF : COLOR_BLACK;
-    else
-        *pcolor = prb->cColors > 1 ? pul[1] & 0x00FFFFFF : COLOR_WHITE;
-    return TRUE;
-}
-
 // The outline of a stroke: colour, line attributes, pen, window and walk. FALSE only when the walk fails.
 static BOOL bStrokeOutline(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                            LINEATTRS* pla, BOOL bWindowSent)
 {
     ULONG color;
-    if (!bStrokeColor(pbo, &color)) return TRUE;
+    if (!bBrushStrokeColor(pbo, &color)) return TRUE;
     POINTL first = FirstPoint(pdev, ppo);
     if (!ps_setrgbcolor(pdev, &color)) return TRUE;
     if (!ps_setlineattrs(pdev, pla, pxo, &first)) return TRUE;
     LONG dx, dy;
-    OriginOffset(pdev, &dx, &dy);
+    GetOriginOffset(pdev, &dx, &dy);
     RECTL bounds;
     PathBounds(ppo, dx, dy, &bounds);
     ps_sethatching(pdev, nullptr, nullptr, FALSE);
@@ -596,15 +566,14 @@ static BOOL bFillArea(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, MIX
     if (!bSetFillBrush(pdev, pbo, bBackNop, pfb)) return TRUE;
     ps_setlineattrs(pdev, nullptr, nullptr, nullptr);
     LONG dx, dy;
-    OriginOffset(pdev, &dx, &dy);
+    GetOriginOffset(pdev, &dx, &dy);
     RECTL bounds;
     PathBounds(ppo, dx, dy, &bounds);
     BOOL winding = flOptions == FP_WINDINGMODE;
     ULONG slot = pfb->prb ? pfb->prb->iHatchSlot : HATCH_SOLID;
 
     // HP-GL/2 hatch on an opaque background: the area is first filled in the background colour.
-    if (CommandForm(pdev) == CMDFORM_HPGL2 && !IsPenless(Family(pdev)) && pfb->bHatch && slot < HATCH_BUILTIN &&
-        !bBackNop) {
+    if (bOpaqueHatchBackground(pdev, pfb, bBackNop)) {
         ps_sethatching(pdev, nullptr, nullptr, FALSE);
         BOOL bSent = bDoClipObj(pdev, pco, nullptr, &bounds);
         psputs(pdev, "SP0;");

@@ -7,6 +7,7 @@
 struct PDEV;
 
 #define COLOR_WHITE 0xFFFFFFu
+#define COLOR_BLACK 0x000000u
 
 // -1 when the colours differ by more than ColorRange in a channel, else the sum of the differences.
 SHORT CheckRGBRange(const PDEV* pdev, ULONG rgb, ULONG colorref);
