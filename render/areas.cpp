@@ -9,7 +9,7 @@
 #include "render/devbrush.h"
 #include "render/clipcmd.h"
 #include "render/cmdform.h"
-#include "render/lines.h"
+#include "render/moves.h"
 #include "render/opcodes.h"
 #include "render/output.h"
 #include "render/pdev.h"

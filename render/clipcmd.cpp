@@ -5,7 +5,7 @@
 
 #include "platform/nt/winddi.h"
 #include "render/cmdform.h"
-#include "render/lines.h"
+#include "render/moves.h"
 #include "render/pdev.h"
 
 // TRUE when no plot window has been written (the reset or forced-out cache): the device then

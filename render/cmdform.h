@@ -10,11 +10,12 @@
 #include "render/jobform.h"
 #include "render/pdev.h"
 
-#define ETX 0x03         // text terminator of the text forms
-#define BIN_TERM 0x80    // terminator of the native binary form
-#define BIN_COORD_MAX 3  // bytes of the longest binary coordinate
-#define SCALE_5080 5080  // family 5 counts in 1/5080 inch
-#define NUMLINE_MAX 64   // room for a command word and four numbers
+#define ETX 0x03              // text terminator of the text forms
+#define BIN_TERM 0x80         // terminator of the native binary form
+#define BIN_COORD_MAX 3       // bytes of the longest binary coordinate
+#define WINDOW_POINT_BYTES 3  // bytes of a fixed-width binary coordinate (windows, polygon points)
+#define SCALE_5080 5080       // family 5 counts in 1/5080 inch
+#define NUMLINE_MAX 64        // room for a command word and four numbers
 
 // Raster operations of a mix that the emitters test.
 #define ROP2_MASKPEN 9      // mask pen: the device lays ink over ink (merging)

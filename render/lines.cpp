@@ -1,6 +1,6 @@
-// Moves, draws, area points, Bezier segments and subpath closing in the three
-// command forms; the plot-window and clip-rectangle commands; the clipped move
-// and draw of the path walker (unclipped until window clipping exists).
+// Subpath closing through the clipped draw, and the plot-window and
+// clip-rectangle commands of the three command forms. The unclipped moves and
+// draws are in render/moves.cpp, the window clipping in render/clipcmd.cpp.
 #include "render/lines.h"
 
 #include "lib/units.h"
@@ -9,111 +9,6 @@
 #include "render/opcodes.h"
 #include "render/output.h"
 #include "render/pdev.h"
-
-#define WINDOW_POINT_BYTES 3  // bytes of a window or polygon coordinate
-
-static inline BOOL SamePoint(const POINTL* a, const POINTL* b) { return a->x == b->x && a->y == b->y; }
-
-// Binary move or draw: opcode with the byte counts, then X and Y big-endian.
-static void PutBinaryMoveDraw(PDEV* pdev, BYTE base, LONG X, LONG Y)
-{
-    BYTE sx[BIN_COORD_MAX], sy[BIN_COORD_MAX];
-    BYTE ab[1 + 2 * BIN_COORD_MAX];
-    LONG nx = GetCoordLength(X, sx);
-    LONG ny = GetCoordLength(Y, sy);
-    LONG n = 0;
-    ab[n++] = (BYTE)(base + 4 * nx + ny);
-    for (LONG i = nx - 1; i >= 0; i--) ab[n++] = sx[i];
-    for (LONG i = ny - 1; i >= 0; i--) ab[n++] = sy[i];
-    pswrite(pdev, ab, (ULONG)n);
-}
-
-// The device point of a surface point, scaled to 1/5080 inch on family 5 (text form).
-static inline void TextPoint(PDEV* pdev, const POINTL* ppt, LONG v[2])
-{
-    DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
-    if (Family(pdev) == FAMILY_COORD5080) ScalingCoord(pdev, v, 2);
-}
-
-// One move or draw: HP-GL/2 "PU"/"PD", binary opcode, native "M"/"D" (+ ETX).
-static void PutMoveDraw(PDEV* pdev, const POINTL* ppt, BOOL bDraw)
-{
-    char line[NUMLINE_MAX];
-    char* pc = line;
-    LONG v[2];
-    switch (CommandForm(pdev)) {
-    case CMDFORM_BINARY:
-        DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
-        PutBinaryMoveDraw(pdev, bDraw ? OP_DRAW : OP_MOVE, BinaryScale(pdev, v[0]), BinaryScale(pdev, v[1]));
-        break;
-    case CMDFORM_HPGL2:
-        DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
-        *pc++ = 'P';
-        *pc++ = bDraw ? 'D' : 'U';
-        pc = PutNumberList(pdev, pc, v, 2);
-        *pc++ = ';';
-        pswrite(pdev, line, (ULONG)(pc - line));
-        break;
-    default:
-        TextPoint(pdev, ppt, v);
-        *pc++ = bDraw ? 'D' : 'M';
-        pc = PutNumberList(pdev, pc, v, 2);
-        if (bDraw) *pc++ = ETX;
-        pswrite(pdev, line, (ULONG)(pc - line));
-        break;
-    }
-    pdev->cgs.ptlCur = *ppt;
-}
-
-void ps_moveto(PDEV* pdev, const POINTL* ppt)
-{
-    if (SamePoint(ppt, &pdev->cgs.ptlCur)) return;
-    PutMoveDraw(pdev, ppt, FALSE);
-}
-
-void ps_lineto(PDEV* pdev, const POINTL* ppt) { PutMoveDraw(pdev, ppt, TRUE); }
-
-void ps_point(PDEV* pdev, const POINTL* ppt)
-{
-    if (SamePoint(ppt, &pdev->cgs.ptlCur)) return;
-    char line[NUMLINE_MAX];
-    LONG v[2];
-    if (CommandForm(pdev) == CMDFORM_BINARY) {
-        DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
-        BYTE ab[2 * WINDOW_POINT_BYTES];
-        PutData(BinaryScale(pdev, v[0]), ab, WINDOW_POINT_BYTES);
-        PutData(BinaryScale(pdev, v[1]), ab + WINDOW_POINT_BYTES, WINDOW_POINT_BYTES);
-        pswrite(pdev, ab, sizeof ab);
-    } else {
-        if (CommandForm(pdev) == CMDFORM_HPGL2)
-            DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
-        else
-            TextPoint(pdev, ppt, v);
-        char* pc = PutNumberList(pdev, line, v, 2);
-        pswrite(pdev, line, (ULONG)(pc - line));
-    }
-    pdev->cgs.ptlCur = *ppt;
-}
-
-void ps_curveto(PDEV* pdev, const POINTL* ppt1, const POINTL* ppt2, const POINTL* ppt3)
-{
-    if (CommandForm(pdev) != CMDFORM_TEXT) return;
-    char line[NUMLINE_MAX * 2];
-    char* pc = line;
-    *pc++ = 'B';
-    *pc++ = 'Z';
-    *pc++ = '1';
-    *pc++ = ',';
-    const POINTL* apt[4] = {&pdev->cgs.ptlCur, ppt1, ppt2, ppt3};
-    for (const POINTL* ppt : apt) {
-        LONG v[2];
-        TextPoint(pdev, ppt, v);
-        pc = PutNumberList(pdev, pc, v, 2);
-    }
-    *pc++ = ETX;
-    pswrite(pdev, line, (ULONG)(pc - line));
-    pdev->cgs.ptlCur = *ppt3;
-}
 
 void ps_closepath(PDEV* pdev, BOOL fill)
 {

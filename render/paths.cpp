@@ -18,6 +18,7 @@
 #include "render/header.h"
 #include "render/lineattrs.h"
 #include "render/lines.h"
+#include "render/moves.h"
 #include "render/output.h"
 #include "render/pageend.h"
 #include "render/paths.h"

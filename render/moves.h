@@ -1,0 +1,19 @@
+// The unclipped moves, draws, bare area points and Bezier segments of the
+// three command forms: what the window clipping (render/clipcmd.h), the
+// subpath closing and the area writers build on.
+#pragma once
+#include "platform/nt/windef.h"
+
+struct PDEV;
+
+// TRUE when the two points are the same.
+inline BOOL SamePoint(const POINTL* a, const POINTL* b) { return a->x == b->x && a->y == b->y; }
+
+// Pen-up move; nothing when the point is the current position.
+void ps_moveto(PDEV* pdev, const POINTL* ppt);
+// Draw from the current position (always written).
+void ps_lineto(PDEV* pdev, const POINTL* ppt);
+// One more point of an open native area command; nothing when it is the current position.
+void ps_point(PDEV* pdev, const POINTL* ppt);
+// Cubic Bezier from the current position (native text only).
+void ps_curveto(PDEV* pdev, const POINTL* ppt1, const POINTL* ppt2, const POINTL* ppt3);
