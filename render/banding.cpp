@@ -10,7 +10,7 @@
 #include "render/entries.h"
 #include "render/header.h"
 #include "render/pageend.h"
-#include "render/raster/pending.h"
+#include "render/rasterpage.h"
 
 #define FS_BAND_CLEAR (FS_VECTORPASS | FS_RASTERPASS | FS_RASTERMET | FS_RASTERSTARTED | FS_CUTLINEMET)
 #define KV_WHITE_PIXEL 0x00FFFFFFu
@@ -148,7 +148,7 @@ static void vRasterBand(PDEV* pdev)
         if (!(pdev->flState & FS_RASTERSTARTED)) {
             PlotStartRaster(pdev);
             pdev->flState |= FS_RASTERSTARTED;
-            for (LONG i = 0; i < pdev->iBand; i++) PlotWhiteData(pdev);
+            for (LONG i = 0; i < pdev->iBand; i++) PlotWhiteData(pdev, i);
         }
         PlotDump(pdev);
     }

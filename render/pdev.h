@@ -117,6 +117,7 @@ struct PDEV {
     POINTL ptlOriginOffset;  // OffsetPoint of the job, 0.1 mm
 
     USHORT* pConvertTable[RASTER_PLANES];  // RGB-to-ink tables, 9 x 9 x 256 entries each
+    BOOL bColorTablesMade;                 // MakeColorTable filled the conversion tables
     // Group 4 coder state.
     ULONG* pMmrLine[2];  // changing-element buffers
     ULONG* pMmrReference;

@@ -1,25 +1,20 @@
-// Routines of the raster engine whose full work is not built yet (raster
-// output, error diffusion, colour tables, print setting file blocks). Until
-// then they stand as simple forms: the raster output writes nothing and the
-// colour set-up takes no file. The band flow (render/banding.cpp), the job
-// end (render/docflow.cpp) and the raster set-up call them; the raster work
-// fills them in place.
+// Routines of the raster engine whose full work is not built yet (colour
+// adjustment, colour tables, dither patterns, print setting file blocks).
+// Until then they stand as simple forms: the colour set-up takes no file and
+// fills no table, and the adjustment leaves a colour as it is. The raster
+// set-up and the colour band output call them; the colour work fills them in
+// place.
 #pragma once
 #include "platform/nt/windef.h"
 
 struct PDEV;
 
-// Raster page output.
-void PlotStartRaster(PDEV* pdev);
-void PlotWhiteData(PDEV* pdev);
-void PlotDump(PDEV* pdev);
-void PlotEndRaster(PDEV* pdev);
-// Error-diffusion lines made ready before the first band of a page.
-void InitializeErrorStatus(PDEV* pdev);
-
-// Colour tables and dither matrix of the surface.
+// Colour tables and dither matrix of the surface. MakeColorTable records in
+// the PDEV whether it filled the conversion tables.
 BOOL MakeColorTable(PDEV* pdev);
 void MakeDitherPattern(PDEV* pdev);
+// The user's picture adjustments applied to a triple blue, green, red in place.
+void rgb_convert(PDEV* pdev, BYTE* bgr);
 // Print-mode block (family 15) and plot-mode block (family 19) of the print setting file.
 BOOL ReadSolvane(PDEV* pdev);
 BOOL ReadPlotMode(PDEV* pdev);

@@ -1,8 +1,12 @@
 // Pages and passes of each output method, as the engine drives them (call
-// log) and band by band with raster output met in a chosen band (raster trace).
+// log) and band by band with raster output met in a chosen band (the raster
+// stream: its start, its rows and its end).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/defaults.h"
 #include "lib/ppdobj.h"
@@ -11,7 +15,7 @@
 #include "render/driver.h"
 #include "render/entries.h"
 #include "render/output.h"
-#include "render/raster/raster_trace.h"
+#include "tests/render/raster/raster_stream.h"
 #include "tests/render/render_support.h"
 
 namespace {
@@ -32,11 +36,7 @@ DRIVERDEVMODE CallerRecord(int row, ULONG set, ULONG clear, WORD driverUses)
 
 class PassesTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        hPpdSemaphore = nullptr;
-        RasterTraceReset();
-    }
+    void SetUp() override { hPpdSemaphore = nullptr; }
     void TearDown() override
     {
         TeardownPrinter(tp);
@@ -96,7 +96,10 @@ TEST_F(PassesTest, EngineDrivenPagesPlayTheBandsOfEachMode)
         if (c.nextBands < 0) {
             EXPECT_GT(rasterBands, 3);
         }
-        EXPECT_STREQ(g_szRasterTrace, "");  // nothing drawn, so no raster data
+        // Nothing drawn, so no raster data.
+        std::string sink = SinkBytes(tp.name.c_str());
+        EXPECT_EQ(sink.find("\x1B*r0A"), std::string::npos);
+        EXPECT_EQ(sink.find("\x1B*rC"), std::string::npos);
     }
 }
 
@@ -166,18 +169,66 @@ TEST_F(PassesTest, LaterPrintAndCutPagesChooseTheirPassAndEndTheLongPlotFirst)
     }
 }
 
-// Walks one banded page by hand, marking raster output met from band firstMet on.
-std::string WalkPage(PDEV* pdev, SURFOBJ* pso, int firstMet, BOOL cutLine, int* pbands)
+// What one page wrote of raster data: the starts and ends of the raster
+// data, and the rows between them, each inked or not.
+struct RasterPage {
+    int starts = 0, ends = 0;
+    std::vector<bool> inked;  // per row sent, in order
+    long skipped = 0;         // rows held back as skips
+    LONG leadingBlank = 0;    // rows of the bands before the first one with output
+    std::string raster;       // the bytes from the first raster start on
+};
+
+// Decodes the PackBits rows of an RTL page.
+RasterPage ReadRtlPage(const std::string& page, LONG cxRaster)
 {
-    RasterTraceReset();
+    RasterPage r;
+    for (size_t at = page.find("\x1B*r0A"); at != std::string::npos; at = page.find("\x1B*r0A", at + 1)) r.starts++;
+    for (size_t at = page.find("\x1B*rC"); at != std::string::npos; at = page.find("\x1B*rC", at + 1)) r.ends++;
+    size_t first = page.find("\x1B%0A");
+    if (first != std::string::npos) r.raster = page.substr(first);
+    std::vector<rstream::RtlToken> toks;
+    EXPECT_TRUE(rstream::TokenizeRtl(page, &toks));
+    std::vector<rstream::RtlRow> rows;
+    if (!rstream::RtlRows(toks, &rows)) return r;
+    for (const rstream::RtlRow& row : rows) {
+        r.skipped += row.skippedBefore;
+        bool ink = false;
+        for (const std::string& code : row.planes) {
+            size_t pos = 0;
+            std::string bytes;
+            EXPECT_TRUE(rstream::UnpackBitsRow(code, &pos, (size_t)(cxRaster + 7) / 8, &bytes));
+            ink = ink || bytes.find_first_not_of('\0') != std::string::npos;
+        }
+        r.inked.push_back(ink);
+    }
+    return r;
+}
+
+// Walks one banded page by hand, marking raster output met from band
+// firstMet on; those bands are painted black all over (the band renderers
+// do not draw yet), so that the rows of the blank bands before them show.
+RasterPage WalkPage(const TestPrinter& tp, PDEV* pdev, SURFOBJ* pso, int firstMet, BOOL cutLine, int* pbands)
+{
+    std::string before = SinkBytes(tp.name.c_str());
+    std::memset(pdev->DitherMatrix, 127, sizeof pdev->DitherMatrix);
     POINTL ptl;
     EXPECT_TRUE(DrvStartPage(pso));
     EXPECT_TRUE(DrvStartBanding(pso, &ptl));
+    RasterPage r;
     int bands = 0;
     while (bands < 10000) {
-        if (firstMet >= 0 && (pdev->flState & FS_RASTERPASS) && pdev->iBand >= firstMet) pdev->flState |= FS_RASTERMET;
+        BOOL rasterPass = (pdev->flState & FS_RASTERPASS) != 0;
+        if (firstMet >= 0 && rasterPass && pdev->iBand >= firstMet) pdev->flState |= FS_RASTERMET;
         if (firstMet >= 0 && (pdev->flState & FS_VECTORPASS) && bands >= firstMet) pdev->flState |= FS_RASTERMET;
-        if (cutLine && (pdev->flState & FS_RASTERPASS)) pdev->flState |= FS_CUTLINEMET;
+        if (cutLine && rasterPass) pdev->flState |= FS_CUTLINEMET;
+        if (rasterPass && pdev->pulRgbBand) {
+            const RECTL& b = pdev->rclBand;
+            LONG e = pdev->sRasterRotation == 90 || pdev->sRasterRotation == 270 ? b.right - b.left : b.bottom - b.top;
+            if (firstMet >= 0 && pdev->iBand < firstMet) r.leadingBlank += e;
+            if (firstMet >= 0 && pdev->iBand >= firstMet)
+                std::fill_n(pdev->pulRgbBand, (size_t)pdev->cjPlane, 0x02000000u);  // black strokes
+        }
         bands++;
         EXPECT_TRUE(DrvNextBand(pso, &ptl));
         if (ptl.x == -1 && ptl.y == -1) break;
@@ -185,16 +236,14 @@ std::string WalkPage(PDEV* pdev, SURFOBJ* pso, int firstMet, BOOL cutLine, int* 
         EXPECT_EQ(ptl.y, 0);
     }
     EXPECT_TRUE(DrvSendPage(pso));
+    EXPECT_TRUE(psflush(pdev));
     *pbands = bands;
-    return g_szRasterTrace;
+    std::string page = SinkBytes(tp.name.c_str()).substr(before.size());
+    RasterPage read = ReadRtlPage(page, pdev->cxRaster);
+    read.leadingBlank = r.leadingBlank;
+    return read;
 }
 
-// GCC 12 reports -Wrestrict inside std::string for "literal" + std::string at -O2
-// and above, a known false positive of its inlined copy (clang has no such warning).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 TEST_F(PassesTest, RasterOutputStartsWithBlankBandsBeforeTheFirstDrawnOne)
 {
     DRIVERDEVMODE dm = CallerRecord(1, OF_Raster, kModes, 0);
@@ -203,14 +252,23 @@ TEST_F(PassesTest, RasterOutputStartsWithBlankBandsBeforeTheFirstDrawnOne)
     SURFOBJ* pso = tp.dev.pso;
     ASSERT_TRUE(DrvStartDoc(pso, nullptr, 1));
     int bands = 0;
-    std::string trace = WalkPage(pdev, pso, 3, FALSE, &bands);
+    RasterPage r = WalkPage(tp, pdev, pso, 3, FALSE, &bands);
     ASSERT_GT(bands, 4);
-    EXPECT_EQ(trace, "SWWWD" + std::string(bands - 4, 'D') + "E");
+    // One raster start, the blank rows of bands 0-2, then every row of the
+    // bands from 3 on, and one end.
+    EXPECT_EQ(r.starts, 1);
+    EXPECT_EQ(r.ends, 1);
+    ASSERT_EQ(r.inked.size(), (size_t)pdev->cyRaster);
+    ASSERT_GT(r.leadingBlank, 0);
+    EXPECT_EQ(std::find(r.inked.begin(), r.inked.end(), true) - r.inked.begin(), r.leadingBlank);
+    EXPECT_EQ(std::count(r.inked.begin(), r.inked.end(), true), pdev->cyRaster - r.leadingBlank);
     EXPECT_TRUE(pdev->flState & FS_HEADERSENT);
     EXPECT_FALSE(pdev->flState & FS_PAGESTARTED);
     // Output in band 0 needs no blank bands.
-    trace = WalkPage(pdev, pso, 0, FALSE, &bands);
-    EXPECT_EQ(trace, "S" + std::string(bands, 'D') + "E");
+    r = WalkPage(tp, pdev, pso, 0, FALSE, &bands);
+    EXPECT_EQ(r.starts, 1);
+    EXPECT_EQ(r.ends, 1);
+    EXPECT_EQ(r.inked, std::vector<bool>((size_t)pdev->cyRaster, true));
     EXPECT_TRUE(DrvEndDoc(pso, 0));
 }
 
@@ -222,17 +280,18 @@ TEST_F(PassesTest, VectorThenRasterAddsTheRasterPassOnlyWhenMet)
     SURFOBJ* pso = tp.dev.pso;
     ASSERT_TRUE(DrvStartDoc(pso, nullptr, 1));
     int bands = 0;
-    EXPECT_EQ(WalkPage(pdev, pso, -1, FALSE, &bands), "");
+    RasterPage r = WalkPage(tp, pdev, pso, -1, FALSE, &bands);
     EXPECT_EQ(bands, 1);
-    std::string trace = WalkPage(pdev, pso, 0, FALSE, &bands);
+    EXPECT_EQ(r.starts + r.ends, 0);
+    EXPECT_TRUE(r.inked.empty());
+    r = WalkPage(tp, pdev, pso, 0, FALSE, &bands);
     ASSERT_GT(bands, 3);
-    // The vector pass, then every band of the raster pass.
-    EXPECT_EQ(trace, "S" + std::string(bands - 1, 'D') + "E");
+    // The vector pass, then every band of the raster pass: each of its rows once.
+    EXPECT_EQ(r.starts, 1);
+    EXPECT_EQ(r.ends, 1);
+    EXPECT_EQ(r.inked.size(), (size_t)pdev->cyRaster);
     EXPECT_TRUE(DrvEndDoc(pso, 0));
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 TEST_F(PassesTest, RasterThenVectorRunsTheCutPassOnlyAfterACutLine)
 {
@@ -242,11 +301,17 @@ TEST_F(PassesTest, RasterThenVectorRunsTheCutPassOnlyAfterACutLine)
     SURFOBJ* pso = tp.dev.pso;
     ASSERT_TRUE(DrvStartDoc(pso, nullptr, 1));
     int plain = 0, cut = 0;
-    std::string t1 = WalkPage(pdev, pso, 0, FALSE, &plain);
-    std::string t2 = WalkPage(pdev, pso, 0, TRUE, &cut);
-    EXPECT_EQ(t1, "IS" + std::string(plain, 'D') + "E");  // error diffusion is made ready first
-    EXPECT_EQ(cut, plain + 1);                            // one more play: the cut pass over the whole page
-    EXPECT_EQ(t2, t1);
+    LONG steps = pdev->cgs.cRandSteps;
+    RasterPage r1 = WalkPage(tp, pdev, pso, 0, FALSE, &plain);
+    // Error diffusion is made ready before the first band: its warm-up runs the generator.
+    EXPECT_GT(pdev->cgs.cRandSteps, steps);
+    RasterPage r2 = WalkPage(tp, pdev, pso, 0, TRUE, &cut);
+    EXPECT_EQ(r1.starts, 1);
+    EXPECT_EQ(r1.ends, 1);
+    EXPECT_EQ(cut, plain + 1);  // one more play: the cut pass over the whole page
+    EXPECT_EQ(r2.starts, 1);
+    EXPECT_EQ(r2.ends, 1);
+    EXPECT_EQ(r2.inked.size() + (size_t)r2.skipped, r1.inked.size() + (size_t)r1.skipped);
     EXPECT_TRUE(DrvEndDoc(pso, 0));
 }
 

@@ -88,11 +88,25 @@ TEST_F(KvprintTest, PlaysTheSamplesForEveryModel)
             Result r = Run("--model '" + name + "' -o '" + dir + "/out.plt' '" + job + "'");
             EXPECT_EQ(r.status, 0) << r.err;
             if (job.size() < 10 || job.substr(job.size() - 10) != "sample.job") continue;
-            // The main sample ends with raw bytes for the device, after which the driver adds nothing.
+            // The main sample ends with raw bytes for the device, after which the
+            // driver adds nothing of its own: no page end. A raster model still
+            // writes the page's bands, which the engine plays at the page end,
+            // so there the raw bytes are followed by the raster data alone.
             std::string stream = ReadFile(dir + "/out.plt");
             std::string raw = "\x1B.(;comment: raw bytes\n";
-            ASSERT_GE(stream.size(), raw.size());
-            EXPECT_EQ(stream.substr(stream.size() - raw.size()), raw);
+            size_t at = stream.find(raw);
+            ASSERT_NE(at, std::string::npos);
+            std::string rest = stream.substr(at + raw.size());
+            static const std::string kRasterStarts[] = {std::string("KORVANTA\x01", 9),
+                                                        "\x1B%0A",
+                                                        "\x1B"
+                                                        "E\x1B%0B",
+                                                        std::string("\xA0\0\0\0\0\0\0\xA1", 8),
+                                                        "II*",
+                                                        "MM"};
+            bool raster = false;
+            for (const std::string& start : kRasterStarts) raster = raster || rest.compare(0, start.size(), start) == 0;
+            EXPECT_TRUE(rest.empty() || raster) << rest.substr(0, 40);
         }
     }
 }

@@ -41,8 +41,8 @@ BOOL InstallPrinter(const std::u16string& model, HANDLE* phPrinter, std::string*
     g_sandbox = dir;
     static const char kImage[] = "KVRD";
     static const char kData[] = "KVRD printer description";
-    std::u16string driverPath = std::u16string(KV_DRIVER_VERSION_DIRECTORY) + u"\\KVRD.DLL";
-    std::u16string dataPath = std::u16string(KV_DRIVER_VERSION_DIRECTORY) + u"\\KVRD.PPD";
+    std::u16string driverPath = KVPRINT_DRIVER_FILE;
+    std::u16string dataPath = KVPRINT_DATA_FILE;
     if (!KvFilesPut(driverPath.c_str(), kImage, sizeof kImage) || !KvFilesPut(dataPath.c_str(), kData, sizeof kData)) {
         *err = "cannot write the driver files into the sandbox";
         return FALSE;

@@ -9,12 +9,15 @@
 
 #include "lib/devmode.h"
 #include "platform/nt/engine_job.h"
+#include "platform/nt/files.h"
 
 #define KVPRINT_EXIT_OK 0
 #define KVPRINT_EXIT_DRIVER 1  // the driver refused or failed the job
 #define KVPRINT_EXIT_USAGE 2   // bad command line or job file
 
 #define KVPRINT_DEFAULT_MODEL u"Korvanta Plotter"
+#define KVPRINT_DRIVER_FILE KV_DRIVER_VERSION_DIRECTORY u"\\KVRD.DLL"  // as installed in the sandbox
+#define KVPRINT_DATA_FILE KV_DRIVER_VERSION_DIRECTORY u"\\KVRD.PPD"
 #define KVPRINT_COORD_MAX 0x07FFFFFF  // largest coordinate that fits 28.4 fixed point
 #define KVPRINT_PASSTHROUGH_MAX 0xFFFF
 #define KVPRINT_NEAREST_NAMES 5
@@ -75,8 +78,16 @@ std::string Narrow(const std::u16string& s);
 std::u16string Widen(const std::string& s);
 
 // ---- settings of the caller's record ----
-// Applies one --set FIELD=VALUE to the public record; FALSE with a message.
-BOOL ApplySetting(DEVMODEW* pdm, const std::string& assignment, std::string* err);
+// TRUE when a --set FIELD=VALUE names a private field of the record.
+BOOL IsPrivateSetting(const std::string& assignment);
+// Applies one --set FIELD=VALUE to the record (public fields to its public
+// part); FALSE with a message.
+BOOL ApplySetting(DRIVERDEVMODE* pdm, const std::string& assignment, std::string* err);
+// The caller's record: the public part alone, or, when a private field is
+// set, the model's default record with its whole private part; FALSE with a
+// message.
+BOOL BuildCallerRecord(const std::u16string& model, const std::vector<std::string>& sets, DRIVERDEVMODE* pdm,
+                       std::string* err);
 
 // ---- printer and driver ----
 // Makes the sandbox and installs the printer for the model; FALSE with a message.

@@ -19,7 +19,10 @@ namespace {
 
 const char kUsage[] = "usage: kvprint [--model NAME] [--set FIELD=VALUE]... [-o FILE] [--driver PATH] JOB\n"
                       "       kvprint --list-models\n"
-                      "  FIELD: orientation=portrait|landscape, paper=CODE|FORM NAME, copies=N, resolution=DPI\n";
+                      "  FIELD: orientation=portrait|landscape, paper=CODE|FORM NAME, papersize=W,L (0.1 mm),\n"
+                      "         copies=N, resolution=DPI; raster settings of the driver's pages:\n"
+                      "         output=vector|raster|vectorraster|rastervector, binary=0|1, compression=N,\n"
+                      "         rotate=N, uses=cad|photo, dithering=none|coarse|fine|diffusion, method=N, memory=N\n";
 
 struct Options {
     std::u16string model = KVPRINT_DEFAULT_MODEL;
@@ -170,16 +173,12 @@ int main(int argc, char** argv)
     }
     o.model = ModelNameAt(row);
 
-    DEVMODEW dm;
+    // Every --set is checked before anything is installed.
+    DRIVERDEVMODE dm;
     std::memset(&dm, 0, sizeof dm);
-    for (size_t i = 0; i < CCHDEVICENAME - 1 && i < o.model.size(); i++) dm.dmDeviceName[i] = o.model[i];
-    dm.dmSpecVersion = DM_SPECVERSION;
-    dm.dmDriverVersion = KV_DRIVER_VERSION;
-    dm.dmSize = sizeof dm;
-    dm.dmDriverExtra = 0;
     for (const std::string& s : o.sets) {
-        std::string err;
-        if (!ApplySetting(&dm, s, &err)) return Usage(err);
+        std::string why;
+        if (!ApplySetting(&dm, s, &why)) return Usage(why);
     }
 
     std::vector<JobCommand> cmds;
@@ -204,7 +203,12 @@ int main(int argc, char** argv)
         dlclose(image);
         return DriverFailed(err);
     }
-    rc = Run(o, o.sets.empty() ? nullptr : &dm, cmds, hPrinter, pfnEnable);
+    // The model object of a whole record reads the data file the installation put in place.
+    if (!BuildCallerRecord(o.model, o.sets, &dm, &err)) {
+        rc = DriverFailed(err);
+    } else {
+        rc = Run(o, o.sets.empty() ? nullptr : &dm.dmPublic, cmds, hPrinter, pfnEnable);
+    }
     ClosePrinter(hPrinter);
     RemoveSandbox();
     dlclose(image);

@@ -1,9 +1,14 @@
-// The public fields of the caller's settings record that --set changes, as
-// an application changes them: orientation, paper, copies and resolution.
+// The fields of the caller's settings record that --set changes, as an
+// application changes them: the public orientation, paper, paper size, copies
+// and resolution, and the private raster fields an application passes in a
+// record saved from the driver's pages.
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include "lib/defaults.h"
 #include "lib/modeldb.h"
+#include "lib/ppdobj.h"
 #include "tools/kvprint/kvprint.h"
 
 // A whole decimal number within [lo, hi].
@@ -30,8 +35,110 @@ static SHORT sPaperCodeOfForm(const std::string& form)
     return 0;
 }
 
-BOOL ApplySetting(DEVMODEW* pdm, const std::string& assignment, std::string* err)
+// One word of a private field and the value it stands for.
+struct WORDVALUE {
+    const char* word;
+    ULONG value;
+};
+
+// Output methods: the raster-mode bits of OptionFlags each word leaves set.
+static const WORDVALUE OutputWords[] = {
+    {"vector", 0},
+    {"raster", OF_Raster},
+    {"vectorraster", OF_VectorRaster},
+    {"rastervector", OF_RasterVector},
+};
+static const WORDVALUE UsesWords[] = {{"cad", 1}, {"photo", 0}};
+static const WORDVALUE DitheringWords[] = {
+    {"none", DITHER_NONE},
+    {"coarse", DITHER_COARSE},
+    {"fine", DITHER_FINE},
+    {"diffusion", DITHER_DIFFUSION},
+};
+
+#define KV_COUNT_OF(a) (sizeof(a) / sizeof((a)[0]))
+
+// The value of a word of a table; FALSE when the word is not in it.
+static BOOL bWord(const std::string& s, const WORDVALUE* table, size_t n, ULONG* pv)
 {
+    for (size_t i = 0; i < n; i++)
+        if (s == table[i].word) {
+            *pv = table[i].value;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+// The private fields that take a plain number of 0 to 65535.
+struct NUMBERFIELD {
+    const char* name;
+    size_t offset;  // of the WORD in DRIVEREXTRA
+};
+static const NUMBERFIELD NumberFields[] = {
+    {"compression", offsetof(DRIVEREXTRA, Compression)},
+    {"rotate", offsetof(DRIVEREXTRA, Rotate)},
+    {"method", offsetof(DRIVEREXTRA, PrintMethod)},
+    {"memory", offsetof(DRIVEREXTRA, RasterUseMem)},
+};
+
+BOOL IsPrivateSetting(const std::string& assignment)
+{
+    std::string field = assignment.substr(0, assignment.find('='));
+    for (const NUMBERFIELD& f : NumberFields)
+        if (field == f.name) return TRUE;
+    return field == "output" || field == "binary" || field == "uses" || field == "dithering";
+}
+
+// Applies a private field to the whole record; FALSE with a message.
+static BOOL bApplyPrivate(DRIVEREXTRA* px, const std::string& field, const std::string& value, std::string* err)
+{
+    ULONG v;
+    long n;
+    for (const NUMBERFIELD& f : NumberFields) {
+        if (field != f.name) continue;
+        if (!bNumber(value, 0, 65535, &n)) {
+            *err = field + " must be a number from 0 to 65535";
+            return FALSE;
+        }
+        WORD w = (WORD)n;
+        std::memcpy((BYTE*)px + f.offset, &w, sizeof w);
+        return TRUE;
+    }
+    if (field == "output") {
+        if (!bWord(value, OutputWords, KV_COUNT_OF(OutputWords), &v)) {
+            *err = "output must be vector, raster, vectorraster or rastervector";
+            return FALSE;
+        }
+        px->OptionFlags = (px->OptionFlags & ~OF_RASTER_MODES) | v;
+        return TRUE;
+    }
+    if (field == "binary") {
+        if (value != "0" && value != "1") {
+            *err = "binary must be 0 or 1";
+            return FALSE;
+        }
+        px->OptionFlags = value == "1" ? px->OptionFlags | OF_Binary : px->OptionFlags & ~OF_Binary;
+        return TRUE;
+    }
+    if (field == "uses") {
+        if (!bWord(value, UsesWords, KV_COUNT_OF(UsesWords), &v)) {
+            *err = "uses must be cad or photo";
+            return FALSE;
+        }
+        px->DriverUses = (WORD)v;
+        return TRUE;
+    }
+    if (!bWord(value, DitheringWords, KV_COUNT_OF(DitheringWords), &v)) {
+        *err = "dithering must be none, coarse, fine or diffusion";
+        return FALSE;
+    }
+    px->Dithering = (WORD)v;
+    return TRUE;
+}
+
+BOOL ApplySetting(DRIVERDEVMODE* pddm, const std::string& assignment, std::string* err)
+{
+    DEVMODEW* pdm = &pddm->dmPublic;
     size_t eq = assignment.find('=');
     std::string field = assignment.substr(0, eq), value = eq == std::string::npos ? "" : assignment.substr(eq + 1);
     long n;
@@ -67,6 +174,22 @@ BOOL ApplySetting(DEVMODEW* pdm, const std::string& assignment, std::string* err
         pdm->dmFields |= DM_PAPERSIZE;
         return TRUE;
     }
+    if (field == "papersize") {
+        size_t comma = value.find(',');
+        long l;
+        if (comma == std::string::npos || !bNumber(value.substr(0, comma), 1, 32767, &n) ||
+            !bNumber(value.substr(comma + 1), 1, 32767, &l)) {
+            *err = "papersize must be WIDTH,LENGTH in 0.1 mm, each from 1 to 32767";
+            return FALSE;
+        }
+        // An application's own size: no form of the model, width and length given.
+        pdm->dmPaperSize = PAPER_APPLICATION;
+        pdm->dmPaperWidth = (SHORT)n;
+        pdm->dmPaperLength = (SHORT)l;
+        pdm->dmFields = (pdm->dmFields & ~(DWORD)DM_FORMNAME) | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+        return TRUE;
+    }
+    if (IsPrivateSetting(assignment)) return bApplyPrivate(&pddm->dmExtra, field, value, err);
     if (field == "copies") {
         if (!bNumber(value, 0, 32767, &n)) {
             *err = "copies must be a number from 0 to 32767";
@@ -85,6 +208,37 @@ BOOL ApplySetting(DEVMODEW* pdm, const std::string& assignment, std::string* err
         pdm->dmFields |= DM_PRINTQUALITY;
         return TRUE;
     }
-    *err = "--set knows orientation, paper, copies and resolution, not \"" + field + "\"";
+    *err = "--set knows orientation, paper, papersize, copies, resolution, output, binary, compression, rotate, uses, "
+           "dithering, method and memory, not \"" +
+           field + "\"";
     return FALSE;
+}
+
+BOOL BuildCallerRecord(const std::u16string& model, const std::vector<std::string>& sets, DRIVERDEVMODE* pdm,
+                       std::string* err)
+{
+    std::memset(pdm, 0, sizeof *pdm);
+    BOOL whole = FALSE;
+    for (const std::string& s : sets) whole = whole || IsPrivateSetting(s);
+    if (whole) {
+        // An application hands back a record saved from the driver's pages: the
+        // model's defaults with its private part, checked by the driver as any other.
+        PPDDATA* ppd = PpdCreate(KVPRINT_DATA_FILE, model.c_str());
+        if (!ppd) {
+            *err = "no model object for \"" + Narrow(model) + "\"";
+            return FALSE;
+        }
+        SetDefaultDevMode(pdm, model.c_str(), ppd);
+        PpdDelete(ppd);
+    } else {
+        DEVMODEW* pub = &pdm->dmPublic;
+        for (size_t i = 0; i < CCHDEVICENAME - 1 && i < model.size(); i++) pub->dmDeviceName[i] = model[i];
+        pub->dmSpecVersion = DM_SPECVERSION;
+        pub->dmDriverVersion = KV_DRIVER_VERSION;
+        pub->dmSize = sizeof *pub;
+        pub->dmDriverExtra = 0;
+    }
+    for (const std::string& s : sets)
+        if (!ApplySetting(pdm, s, err)) return FALSE;
+    return TRUE;
 }
