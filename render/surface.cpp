@@ -9,10 +9,10 @@
 #include "render/entries.h"
 #include "render/raster/raster_setup.h"
 
-#define KV_HOOKS_VECTOR 0x4F9u        // bitblt, text, paint, stroke, fill, stroke-and-fill, copybits
-#define KV_HOOKS_VECTORRASTER 0x47Bu  // bitblt, stretch, text, paint, stroke, fill, copybits
-#define KV_HOOKS_RASTER 0x43Bu        // bitblt, stretch, text, paint, stroke, copybits
-#define KV_RASTER_PAGE_DIVISOR 25400  // 0.1 mm x dpi x percent to dots
+#define KV_HOOKS_VECTOR 0x4F9u                        // bitblt, text, paint, stroke, fill, stroke-and-fill, copybits
+#define KV_HOOKS_VECTORRASTER 0x47Bu                  // bitblt, stretch, text, paint, stroke, fill, copybits
+#define KV_HOOKS_RASTER 0x43Bu                        // bitblt, stretch, text, paint, stroke, copybits
+#define KV_RASTER_PAGE_DIVISOR (MM01_PER_INCH * 100)  // 0.1 mm x dpi x percent to dots
 
 // The hooks of the job's output method, and whether the surface is banded.
 static FLONG flSurfaceHooks(const PDEV* pdev, BOOL* pbBanded)
