@@ -8,7 +8,7 @@ endfunction()
 
 # The builds of the library: a source file whose name ends in _<build>.cpp
 # (or, in the tests, _<build>_test.cpp) belongs to that build only.
-set(KV_LIB_BUILDS ui render)
+set(KV_LIB_BUILDS ui render w16)
 
 # kv_build_sources(VAR DIR BUILD): DIR's sources for one build: every source
 # not named for a build, and those named for BUILD.

@@ -24,7 +24,11 @@ int WideLength(PCWSTR pwsz)
 }  // namespace
 
 const KVBUILDRULES kvBuildRules = {
-    TRUE,  // bToneKnotFractions
+    TRUE,   // bToneKnotFractions
+    FALSE,  // bPublicPaperAlwaysStored
+    FALSE,  // bQuality600From1200Only
+    FALSE,  // bWZ2275AlwaysChecked
+    FALSE,  // bSolvaneLowersToFileDpi
 };
 
 PVOID KvAllocMem(ULONG cb) { return EngAllocMem(FL_ZERO_MEMORY, cb, KV_MEM_TAG); }
@@ -107,4 +111,12 @@ INT KvMultiByteToWide(UINT, PWSTR pwstrDst, INT cchMax, LPCSTR pstrSrc, INT cb)
     ULONG cbOut = 0;
     EngMultiByteToUnicodeN(pwstrDst, (ULONG)cchMax * sizeof(WCHAR), &cbOut, pstrSrc, (ULONG)cb);
     return (INT)(cbOut / sizeof(WCHAR));
+}
+
+BOOL KvDataFileDirectory(INT i, WCHAR (&dirBuf)[MAX_PATH])
+{
+    DWORD cb = sizeof dirBuf;
+    if (i == 0) return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, (PBYTE)dirBuf, cb, &cb);
+    if (i == 1) return GetColorDirectoryW(nullptr, dirBuf, &cb);
+    return FALSE;
 }

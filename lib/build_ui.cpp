@@ -38,6 +38,10 @@ int EncodeWholeCharacters(PSTR pstrDst, int cbMax, PCWSTR pwstrSrc)
 
 const KVBUILDRULES kvBuildRules = {
     FALSE,  // bToneKnotFractions
+    FALSE,  // bPublicPaperAlwaysStored
+    FALSE,  // bQuality600From1200Only
+    FALSE,  // bWZ2275AlwaysChecked
+    FALSE,  // bSolvaneLowersToFileDpi
 };
 
 PVOID KvAllocMem(ULONG cb) { return (PVOID)GlobalAlloc(GPTR, cb); }
@@ -129,4 +133,12 @@ INT KvMultiByteToWide(UINT CodePage, PWSTR pwstrDst, INT cchMax, LPCSTR pstrSrc,
 {
     INT cch = MultiByteToWideChar(CodePage, 0, pstrSrc, cb, pwstrDst, cchMax);
     return cch < 0 ? 0 : cch;
+}
+
+BOOL KvDataFileDirectory(INT i, WCHAR (&dirBuf)[MAX_PATH])
+{
+    DWORD cb = sizeof dirBuf;
+    if (i == 0) return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, (PBYTE)dirBuf, cb, &cb);
+    if (i == 1) return GetColorDirectoryW(nullptr, dirBuf, &cb);
+    return FALSE;
 }

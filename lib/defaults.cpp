@@ -70,9 +70,9 @@ BOOL IsFamily(DWORD family, const DWORD* list, int n)
 }
 
 // The copy bit of dmFields follows the model's copy support.
-void SetCopyField(DRIVERDEVMODE* pdm)
+void SetCopyField(DRIVERDEVMODE* pdm, const DEVICE_INFO* row)
 {
-    if (GetValidCopyFlag(pdm) == COPY_SETTABLE)
+    if (GetValidCopyFlagRow(pdm, row) == COPY_SETTABLE)
         pdm->dmPublic.dmFields |= DM_COPIES;
     else
         pdm->dmPublic.dmFields &= ~(DWORD)DM_COPIES;
@@ -104,7 +104,7 @@ void DefaultsPaper(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx)
     const PAPERENTRY* row = FindPaperByKey(GetValidFormFlag(pdm) + PAPER_ISO_A4);
     if (row) {
         CopyStringW(pdm->dmPublic.dmFormName, row->FormName, CCHFORMNAME);
-        SetFormSize(pdm, pdm->dmPublic.dmFormName);
+        SetFormSizeRule(pdm, pdm->dmPublic.dmFormName, kvBuildRules.bPublicPaperAlwaysStored);
     }
     pdm->dmPublic.dmCopies = 1;
 }
@@ -225,7 +225,7 @@ void DefaultsOptions(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* ro
         break;
     }
     pdx->OptionFlags = f;
-    SetCopyField(pdm);
+    SetCopyField(pdm, row);
     pdx->Mirror = 0;
 }
 
@@ -343,7 +343,7 @@ void DefaultsGraphics(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* r
         break;
     }
     pdx->OptionFlags = f;
-    SetCopyField(pdm);
+    SetCopyField(pdm, row);
     pdx->MonoBmpColor.Mode = 0;
     pdx->MonoBmpColor.Color0 = 0;
     pdx->MonoBmpColor.Color1 = kWhite;
@@ -377,7 +377,8 @@ void DefaultsColor(DRIVERDEVMODE* pdm, DRIVEREXTRA* pdx, const DEVICE_INFO* row,
         pdx->ColorAdjustMode = 2;
         pdx->IccFileSel = 1;
         pdx->RasterResolution = kDpi600;
-        pdm->dmPublic.dmPrintQuality = kDpi600;
+        if (is15 || !kvBuildRules.bQuality600From1200Only || pdm->dmPublic.dmPrintQuality == kDpi1200)
+            pdm->dmPublic.dmPrintQuality = kDpi600;
         if (is15) {
             ClearString(pdx->SolvaneQuality, KV_SOLVANE_QUALITY_CHARS);
         } else {
@@ -498,7 +499,8 @@ BOOL bNotIccFileSetDefault(DRIVERDEVMODE* pdm)
     DRIVEREXTRA* pdx = DevmodeExtra(pdm);
     DEVMODEW* pub = &pdm->dmPublic;
     if (pdx->DeviceFamily == FAMILY_PRINTCUT19) {
-        if (pdx->IccFileSel && !CheckWZ2275File(pdx->IccProfileName, MAX_PATH, pdx->PrintMethod)) {
+        if ((pdx->IccFileSel || kvBuildRules.bWZ2275AlwaysChecked) &&
+            !CheckWZ2275File(pdx->IccProfileName, MAX_PATH, pdx->PrintMethod)) {
             DropSettingFile(pdx);
             pdx->RasterResolution = kDpi600;
             pub->dmPrintQuality = kDpi600;
@@ -518,17 +520,24 @@ BOOL bNotIccFileSetDefault(DRIVERDEVMODE* pdm)
             pub->dmPrintQuality = kDpi300;
         }
     }
-    // A 300-dpi file (or the plotter's own setting) never keeps a higher resolution.
-    if (r == kDpi300 && pub->dmPrintQuality > kDpi300) pub->dmPrintQuality = kDpi300;
+    // A 300-dpi file (or the plotter's own setting) never keeps a higher
+    // resolution; the 16-bit build lowers to a 600-dpi file's resolution too.
+    if ((r == kDpi300 || kvBuildRules.bSolvaneLowersToFileDpi) && pub->dmPrintQuality > r)
+        pub->dmPrintQuality = (SHORT)r;
     pdx->RasterResolution = (WORD)r;
     return TRUE;
 }
 
 void get_defaults(DRIVERDEVMODE* pdm, INT group, PCWSTR pwstrPath)
 {
-    if (!pdm || group < 0 || group > DEFGROUP_LAST) return;
+    if (!pdm) return;
+    get_defaults_row(pdm, group, pwstrPath, GetDeviceInfo(DevmodeExtra(pdm)->ModelIndex));
+}
+
+void get_defaults_row(DRIVERDEVMODE* pdm, INT group, PCWSTR pwstrPath, const DEVICE_INFO* row)
+{
+    if (!pdm || !row || group < 0 || group > DEFGROUP_LAST) return;
     DRIVEREXTRA* pdx = DevmodeExtra(pdm);
-    const DEVICE_INFO* row = GetDeviceInfo(pdx->ModelIndex);
     switch (group) {
     case DEFGROUP_PAPER:
         DefaultsPaper(pdm, pdx);
@@ -555,35 +564,4 @@ void get_defaults(DRIVERDEVMODE* pdm, INT group, PCWSTR pwstrPath)
         DefaultsCutLine(pdx);
         break;
     }
-}
-
-BOOL SetDefaultDevMode(DRIVERDEVMODE* pdm, PCWSTR pwstrDeviceName, const PPDDATA* pPpd)
-{
-    if (!pdm || !pPpd) return FALSE;
-    std::memset(pdm, 0, sizeof *pdm);
-    DEVMODEW* pub = &pdm->dmPublic;
-    if (pwstrDeviceName) CopyStringW(pub->dmDeviceName, pwstrDeviceName, CCHDEVICENAME);
-    pub->dmDriverVersion = KV_DRIVER_VERSION;
-    pub->dmSpecVersion = DM_SPECVERSION;
-    pub->dmSize = DEVMODE_SIZE_0401;
-    pub->dmDriverExtra = KV_DRIVEREXTRA_SIZE;
-    pub->dmScale = KV_DEFAULT_SCALE;
-    pub->dmColor = DMCOLOR_COLOR;
-
-    DRIVEREXTRA* pdx = &pdm->dmExtra;
-    std::memcpy(pdx->Signature, KV_SIGNATURE, KV_SIGNATURE_SIZE);
-    PCWSTR model = PpdModelName(pPpd);
-    if (model) CopyStringW(pdx->DeviceName, model, CCHDEVICENAME);
-    pdx->ModelIndex = pPpd->ModelIndex;
-    const DEVICE_INFO* row = GetDeviceInfo(pdx->ModelIndex);
-    pdx->DeviceFamily = row->DeviceFamily;
-    pdx->OptionFlags = row->OptionFlags;
-
-    static const INT kOrder[] = {DEFGROUP_PAPER, DEFGROUP_GRAPHICS, DEFGROUP_OPTIONS, DEFGROUP_LINETYPES,
-                                 DEFGROUP_PENS,  DEFGROUP_CUTLINE,  DEFGROUP_COLOR,   DEFGROUP_TONECURVE};
-    for (INT group : kOrder) get_defaults(pdm, group, group == DEFGROUP_COLOR ? PpdDataFile(pPpd) : nullptr);
-
-    pub->dmFields = KV_DEFAULT_FIELDS;
-    if (GetValidCopyFlag(pdm) == COPY_SETTABLE) pub->dmFields |= DM_COPIES;
-    return TRUE;
 }

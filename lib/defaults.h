@@ -4,6 +4,7 @@
 // the print setting file cannot be used.
 #pragma once
 #include "lib/devmode.h"
+#include "lib/modeldb.h"
 #include "lib/ppdobj.h"
 
 // Setting groups of get_defaults.
@@ -23,11 +24,15 @@
 #define KV_DEFAULT_COLOR_VALUE 50  // each of the six colour adjustments
 
 // Builds the default record for the model; the device name may be null. TRUE.
+// (defaultrecord.cpp: the builds that carry the model object.)
 BOOL SetDefaultDevMode(DRIVERDEVMODE* pdm, PCWSTR pwstrDeviceName, const PPDDATA* pPpd);
 
 // Fills one setting group; the path (the model object's data-file name) is
 // read by group 5 only; a group above 7 does nothing.
 void get_defaults(DRIVERDEVMODE* pdm, INT group, PCWSTR pwstrPath);
+// The same with the model's row given instead of looked up by ModelIndex (the
+// 16-bit build runs the groups on an NT-layout record of its own model list).
+void get_defaults_row(DRIVERDEVMODE* pdm, INT group, PCWSTR pwstrPath, const DEVICE_INFO* row);
 
 // Families 15 and 19: falls back when the print setting file cannot be used; TRUE.
 // Other families: FALSE, nothing changed.

@@ -1,24 +1,58 @@
 // Capability filters: which paper class, resolution class and copy support a
-// settings record has, whether its paper may be turned, and default pen colours.
+// settings record has, whether its paper may be turned, and default pen
+// colours. The filters read a context record that each layout fills; the NT
+// entry points fill it from the NT record.
 #include "lib/filters.h"
 
 #include "lib/modeldb.h"
 #include "lib/solvane.h"
 
-DWORD GetValidFormFlag(const DRIVERDEVMODE* pdm)
+void FillFilterContext(FILTERCTX* c, const DEVMODEW* pub, const DRIVEREXTRA* pdx, const DEVICE_INFO* row)
 {
-    const DRIVEREXTRA* pdx = DevmodeExtra(pdm);
-    DWORD family = pdx->DeviceFamily;
-    BOOL noMargin = pdx->PaperMargin == 0;  // "Normal" margins
-    BOOL cut = pdx->PaperSource == SOURCE_CUT;
+    const DWORD f = pdx->OptionFlags;
+    c->Family = pdx->DeviceFamily;
+    c->Row = row;
+    c->RasterModes = (f & OF_RASTER_MODES) != 0;
+    c->Binary = (f & OF_Binary) != 0;
+    c->Hpgl2 = (f & OF_HPGL2) != 0;
+    c->LongPlot = (f & OF_LongPlot) != 0;
+    c->RasterCopies = (f & OF_RasterCopies) != 0;
+    c->PaperMarginSelect = (f & OF_PaperMarginSelect) != 0;
+    c->Flat = (f & OF_Flat) != 0;
+    c->CutPaper = pdx->PaperSource == SOURCE_CUT;
+    c->PaperMargin = pdx->PaperMargin;
+    c->PrintMethod = pdx->PrintMethod;
+    c->PrintQuality = pdx->PrintQuality;
+    c->OutputMode = pdx->OutputMode;
+    c->CutterMode = pdx->CutterMode;
+    c->PaperCode = pub->dmPaperSize;
+    c->Resolution = pub->dmPrintQuality;
+    c->RasterResolution = pdx->RasterResolution;
+    c->ResolutionSet = FALSE;
+    c->RasterResolutionSet = FALSE;
+    c->SolvaneFile = pdx->IccProfileName;
+    c->cchSolvaneFile = MAX_PATH;
+}
+
+void StoreFilterResults(const FILTERCTX* c, DEVMODEW* pub, DRIVEREXTRA* pdx)
+{
+    if (c->ResolutionSet) pub->dmPrintQuality = c->Resolution;
+    if (c->RasterResolutionSet) pdx->RasterResolution = c->RasterResolution;
+}
+
+DWORD GetValidFormFlagCtx(const FILTERCTX* c)
+{
+    DWORD family = c->Family;
+    BOOL noMargin = c->PaperMargin == 0;  // "Normal" margins
+    BOOL cut = c->CutPaper;
     DWORD cls;
 
     switch (family) {
     case 7:
         if (noMargin)
-            cls = pdx->PrintMethod == 0 ? 0x5400 : 0x9400;
+            cls = c->PrintMethod == 0 ? 0x5400 : 0x9400;
         else
-            cls = pdx->PrintMethod == 0 ? 0x6400 : 0xA400;
+            cls = c->PrintMethod == 0 ? 0x6400 : 0xA400;
         break;
     case 10:
     case 16:
@@ -46,11 +80,11 @@ DWORD GetValidFormFlag(const DRIVERDEVMODE* pdm)
         break;
     case 19:
         if (cut) {
-            if (pdx->OutputMode != 2)
+            if (c->OutputMode != 2)
                 cls = noMargin ? 0x5082 : 0x6082;
             else
                 cls = noMargin ? 0x5102 : 0x6102;
-        } else if ((pdx->OutputMode == 1 || pdx->OutputMode == 2) && (pdx->CutterMode == 1 || pdx->CutterMode == 2)) {
+        } else if ((c->OutputMode == 1 || c->OutputMode == 2) && (c->CutterMode == 1 || c->CutterMode == 2)) {
             cls = noMargin ? 0x9082 : 0xA082;
         } else {
             cls = noMargin ? 0x9102 : 0xA102;
@@ -59,7 +93,7 @@ DWORD GetValidFormFlag(const DRIVERDEVMODE* pdm)
     case 20:
         if (noMargin)
             cls = cut ? 0x4014 : 0x8014;
-        else if (pdx->OutputMode != 1)
+        else if (c->OutputMode != 1)
             cls = cut ? 0x4024 : 0x8024;
         else
             cls = cut ? 0x4044 : 0x8044;
@@ -69,14 +103,14 @@ DWORD GetValidFormFlag(const DRIVERDEVMODE* pdm)
         if (!noMargin)
             cls = 0x0048;
         else
-            cls = pdx->CutterMode != 2 ? 0x0018 : 0x0028;
+            cls = c->CutterMode != 2 ? 0x0018 : 0x0028;
         break;
     case 2:
     case 3:
-        cls = (!(pdx->OptionFlags & OF_PaperMarginSelect) || !noMargin) ? 0x0200 : 0x0210;
+        cls = (!c->PaperMarginSelect || !noMargin) ? 0x0200 : 0x0210;
         break;
     default: {
-        BOOL flat = (pdx->OptionFlags & OF_Flat) != 0;
+        BOOL flat = c->Flat;
         if (noMargin)
             cls = flat ? 0x0110 : 0x0090;
         else
@@ -87,15 +121,13 @@ DWORD GetValidFormFlag(const DRIVERDEVMODE* pdm)
     return cls << 16;
 }
 
-DWORD GetValidResolutionFlag(DRIVERDEVMODE* pdm)
+DWORD GetValidResolutionFlagCtx(FILTERCTX* c)
 {
-    DRIVEREXTRA* pdx = DevmodeExtra(pdm);
-    DWORD family = pdx->DeviceFamily;
-    DWORD flags = pdx->OptionFlags;
-    WORD pm = pdx->PrintMethod;
-    WORD pq = pdx->PrintQuality;
+    DWORD family = c->Family;
+    WORD pm = c->PrintMethod;
+    WORD pq = c->PrintQuality;
 
-    if (!(flags & OF_RASTER_MODES)) {
+    if (!c->RasterModes) {
         switch (family) {
         case 7:
         case 10:
@@ -111,8 +143,8 @@ DWORD GetValidResolutionFlag(DRIVERDEVMODE* pdm)
         case 5:
             return RESO_CLASS_5080;
         default:
-            if (flags & OF_Binary) return RESO_CLASS_BINARY;
-            if (flags & OF_HPGL2) return RESO_CLASS_HPGL2;
+            if (c->Binary) return RESO_CLASS_BINARY;
+            if (c->Hpgl2) return RESO_CLASS_HPGL2;
             return RESO_CLASS_NATIVE;
         }
     }
@@ -133,41 +165,41 @@ DWORD GetValidResolutionFlag(DRIVERDEVMODE* pdm)
     case 15: {
         DWORD r = 300;
         if (pq != 0) {
-            r = (DWORD)GetResolutionFromSolvane(pdx->IccProfileName, MAX_PATH, pdx->PrintQuality);  // 0: no file
-            if (r == 0) {
+            r = c->SolvaneFile ? (DWORD)GetResolutionFromSolvane(c->SolvaneFile, c->cchSolvaneFile, pq) : 0;
+            if (r == 0) {  // no file
                 r = 300;
-                pdm->dmPublic.dmPrintQuality = 300;
+                c->Resolution = 300;
+                c->ResolutionSet = TRUE;
             }
         }
-        pdx->RasterResolution = (WORD)r;
+        c->RasterResolution = (WORD)r;
+        c->RasterResolutionSet = TRUE;
         return r == 600 ? RESO_CLASS_600 : RESO_CLASS_300;
     }
     case 19: {
         WORD r = (pm != 0 && pq == 3) ? 1200 : (pq != 0 ? 600 : 300);
-        pdx->RasterResolution = r;
+        c->RasterResolution = r;
+        c->RasterResolutionSet = TRUE;
         if (r == 1200) return RESO_CLASS_1200;
         if (r == 300) return RESO_CLASS_300;
         return RESO_CLASS_600;
     }
     default:
-        return (flags & OF_HPGL2) ? RESO_CLASS_HPGL2_RASTER : RESO_CLASS_RASTER;
+        return c->Hpgl2 ? RESO_CLASS_HPGL2_RASTER : RESO_CLASS_RASTER;
     }
 }
 
-LONG GetValidCopyFlag(const DRIVERDEVMODE* pdm)
+LONG GetValidCopyFlagCtx(const FILTERCTX* c)
 {
-    const DRIVEREXTRA* pdx = DevmodeExtra(pdm);
-    const DEVICE_INFO* row = GetDeviceInfo(pdx->ModelIndex);
-    DWORD flags = pdx->OptionFlags;
-
-    switch (pdx->DeviceFamily) {
+    const DEVICE_INFO* row = c->Row;
+    switch (c->Family) {
     case 2:
     case 3:
     case 21:
     case 22:
         if (row->BinaryClass == 0) return COPY_NEVER;
-        if (!(flags & OF_Binary)) return COPY_NOT_SETTABLE;
-        if (flags & OF_RASTER_MODES) return (flags & OF_RasterCopies) ? COPY_SETTABLE : COPY_NOT_SETTABLE;
+        if (!c->Binary) return COPY_NOT_SETTABLE;
+        if (c->RasterModes) return c->RasterCopies ? COPY_SETTABLE : COPY_NOT_SETTABLE;
         return COPY_SETTABLE;
     case 4:
     case 9:
@@ -175,7 +207,7 @@ LONG GetValidCopyFlag(const DRIVERDEVMODE* pdm)
     case 10:
     case 16:
         if (row->PaperFeedClass == 4) return COPY_NEVER;
-        return (flags & (OF_RASTER_MODES | OF_LongPlot)) ? COPY_NOT_SETTABLE : COPY_SETTABLE;
+        return (c->RasterModes || c->LongPlot) ? COPY_NOT_SETTABLE : COPY_SETTABLE;
     case 6:
     case 15:
     case 19:
@@ -186,15 +218,13 @@ LONG GetValidCopyFlag(const DRIVERDEVMODE* pdm)
     }
 }
 
-BOOL IsNotRotatePaperSize(const DRIVERDEVMODE* pdm)
+BOOL IsNotRotatePaperSizeCtx(const FILTERCTX* c)
 {
-    // fixed NT offsets, whatever dmSize says
-    const DRIVEREXTRA* pdx = &pdm->dmExtra;
-    SHORT code = pdm->dmPublic.dmPaperSize;
+    SHORT code = c->PaperCode;
     BOOL fixedSheet = code == PAPER_ISO_A4 || code == PAPER_DIN_A4 || code == PAPER_ANSI_A;
 
-    if (pdx->PaperSource != SOURCE_CUT) return FALSE;
-    switch (pdx->DeviceFamily) {
+    if (!c->CutPaper) return FALSE;
+    switch (c->Family) {
     case 7:
         return fixedSheet || code == PAPER_ISO_B4;
     case 10:
@@ -214,8 +244,46 @@ BOOL IsNotRotatePaperSize(const DRIVERDEVMODE* pdm)
     case 22:
         return FALSE;
     default:
-        return fixedSheet && !(pdx->OptionFlags & OF_Flat);
+        return fixedSheet && !c->Flat;
     }
+}
+
+DWORD GetValidFormFlag(const DRIVERDEVMODE* pdm)
+{
+    const DRIVEREXTRA* pdx = DevmodeExtra(pdm);
+    FILTERCTX c;
+    FillFilterContext(&c, &pdm->dmPublic, pdx, GetDeviceInfo(pdx->ModelIndex));
+    return GetValidFormFlagCtx(&c);
+}
+
+DWORD GetValidResolutionFlag(DRIVERDEVMODE* pdm)
+{
+    DRIVEREXTRA* pdx = DevmodeExtra(pdm);
+    FILTERCTX c;
+    FillFilterContext(&c, &pdm->dmPublic, pdx, GetDeviceInfo(pdx->ModelIndex));
+    const DWORD cls = GetValidResolutionFlagCtx(&c);
+    StoreFilterResults(&c, &pdm->dmPublic, pdx);
+    return cls;
+}
+
+LONG GetValidCopyFlagRow(const DRIVERDEVMODE* pdm, const DEVICE_INFO* row)
+{
+    FILTERCTX c;
+    FillFilterContext(&c, &pdm->dmPublic, DevmodeExtra(pdm), row);
+    return GetValidCopyFlagCtx(&c);
+}
+
+LONG GetValidCopyFlag(const DRIVERDEVMODE* pdm)
+{
+    return GetValidCopyFlagRow(pdm, GetDeviceInfo(DevmodeExtra(pdm)->ModelIndex));
+}
+
+BOOL IsNotRotatePaperSize(const DRIVERDEVMODE* pdm)
+{
+    // fixed NT offsets, whatever dmSize says
+    FILTERCTX c;
+    FillFilterContext(&c, &pdm->dmPublic, &pdm->dmExtra, GetDeviceInfo(pdm->dmExtra.ModelIndex));
+    return IsNotRotatePaperSizeCtx(&c);
 }
 
 COLORREF GetDefaultColor(ULONG pen)

@@ -26,6 +26,49 @@
 #define COPY_NEVER 2
 #define COPY_UNDECIDED (-1)
 
+struct DEVICE_INFO;
+
+// What the filters read of a settings record, filled from either layout
+// (FillFilterContext for the NT record, the 16-bit build's filler for its
+// own): the family, the model's row, the option bits they test, the paper
+// source as a meaning and the few settings they read. GetValidResolutionFlag's
+// results come back in it and go to the record through the layout's filler.
+struct FILTERCTX {
+    DWORD Family;
+    const DEVICE_INFO* Row;  // the model's row of the model list
+    BOOL RasterModes;        // Raster, VectorRaster or RasterVector
+    BOOL Binary;
+    BOOL Hpgl2;
+    BOOL LongPlot;
+    BOOL RasterCopies;
+    BOOL PaperMarginSelect;
+    BOOL Flat;
+    BOOL CutPaper;  // PaperSource is cut paper
+    WORD PaperMargin;
+    WORD PrintMethod;
+    WORD PrintQuality;
+    WORD OutputMode;
+    WORD CutterMode;
+    SHORT PaperCode;   // dmPaperSize
+    SHORT Resolution;  // dmPrintQuality; family 15 may lower it to 300
+    WORD RasterResolution;
+    BOOL ResolutionSet;        // GetValidResolutionFlagCtx changed Resolution
+    BOOL RasterResolutionSet;  // ... and RasterResolution
+    const WCHAR* SolvaneFile;  // family 15: the print setting file (read only when its resolution is asked)
+    size_t cchSolvaneFile;
+};
+
+// Fills the context from an NT-layout record's public part and private part with the model's row.
+void FillFilterContext(FILTERCTX* c, const DEVMODEW* pub, const DRIVEREXTRA* pdx, const DEVICE_INFO* row);
+// Writes GetValidResolutionFlagCtx's results back into an NT-layout record.
+void StoreFilterResults(const FILTERCTX* c, DEVMODEW* pub, DRIVEREXTRA* pdx);
+DWORD GetValidFormFlagCtx(const FILTERCTX* c);
+DWORD GetValidResolutionFlagCtx(FILTERCTX* c);
+LONG GetValidCopyFlagCtx(const FILTERCTX* c);
+BOOL IsNotRotatePaperSizeCtx(const FILTERCTX* c);
+// GetValidCopyFlag of an NT-layout record with the model's row given.
+LONG GetValidCopyFlagRow(const DRIVERDEVMODE* pdm, const DEVICE_INFO* row);
+
 // The paper class of the record, in the high 16 bits.
 DWORD GetValidFormFlag(const DRIVERDEVMODE* pdm);
 // The resolution class of the record; sets RasterResolution on families 15

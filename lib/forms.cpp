@@ -240,7 +240,9 @@ const PAPERENTRY* FindPaperByKey(DWORD key)
     return nullptr;
 }
 
-void SetFormSize(DRIVERDEVMODE* pdm, PCWSTR pwstrFormName)
+void SetFormSize(DRIVERDEVMODE* pdm, PCWSTR pwstrFormName) { SetFormSizeRule(pdm, pwstrFormName, FALSE); }
+
+void SetFormSizeRule(DRIVERDEVMODE* pdm, PCWSTR pwstrFormName, BOOL bAlwaysStore)
 {
     DEVMODEW* pub = &pdm->dmPublic;
     DRIVEREXTRA* pdx = DevmodeExtra(pdm);
@@ -287,9 +289,17 @@ void SetFormSize(DRIVERDEVMODE* pdm, PCWSTR pwstrFormName)
         l = fixedRow->Length;
     }
 
-    // 3. The public fields; sizes above 16 bits leave them 0.
+    // 3. The public fields; sizes above 16 bits leave them 0 (or, always
+    // stored, become the largest 16-bit size).
     pub->dmPaperSize = (SHORT)code;
-    if (w <= KV_PUBLIC_PAPER_MAX && l <= KV_PUBLIC_PAPER_MAX) {
+    if (bAlwaysStore) {
+        pub->dmPaperWidth = (SHORT)(w > KV_PUBLIC_PAPER_MAX ? KV_PUBLIC_PAPER_MAX : w);
+        pub->dmPaperLength = (SHORT)(l > KV_PUBLIC_PAPER_MAX ? KV_PUBLIC_PAPER_MAX : l);
+        if (code >= PAPER_APPLICATION)
+            pub->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+        else
+            pub->dmFields &= ~(DWORD)(DM_PAPERLENGTH | DM_PAPERWIDTH);
+    } else if (w <= KV_PUBLIC_PAPER_MAX && l <= KV_PUBLIC_PAPER_MAX) {
         pub->dmPaperWidth = (SHORT)w;
         pub->dmPaperLength = (SHORT)l;
         if (code >= PAPER_APPLICATION)

@@ -13,6 +13,10 @@
 // PaperWidth, PaperLength and PrintableArea from the form name; leaves
 // dmFormName alone.
 void SetFormSize(DRIVERDEVMODE* pdm, PCWSTR pwstrFormName);
+// The same with the public fields' rule given: with bAlwaysStore (the 16-bit
+// build's rule) sizes above 32767 are stored as 32767 instead of leaving the
+// fields 0, and both field bits follow the code alone.
+void SetFormSizeRule(DRIVERDEVMODE* pdm, PCWSTR pwstrFormName, BOOL bAlwaysStore);
 
 // The forms of one paper class (class in the high 16 bits) as a new array
 // from the library's memory, each "User Size 1" row eleven times; *pcForms is

@@ -2,7 +2,8 @@
 // memory, last error, printer data and printer information, file access,
 // code pages, the version query, and the few choices a build makes that are
 // no platform call. Each build links one implementation: build_ui.cpp in the
-// interface DLL, build_render.cpp in the rendering DLL. The files every build
+// interface DLL, build_render.cpp in the rendering DLL, build_w16.cpp in the
+// 16-bit driver. The files every build
 // compiles call these where the builds differ; a file named for one build
 // (*_ui.cpp, *_render.cpp) is compiled into that build only and may call its
 // platform directly.
@@ -48,6 +49,10 @@ BOOL KvDataFileUsable(PCWSTR pwstrDataFile);
 // (in dirBuf; null when it cannot be had), and TRUE; the rendering build
 // names no default file and answers FALSE.
 BOOL KvDefaultFileDirectory(PCWSTR pwstrPath, WCHAR (&dirBuf)[MAX_PATH + 1], PCWSTR* ppwstrDir);
+// The directory number i (0 first) whose tree data files may be opened from:
+// the printer-driver directory and the colour directory (NT builds), the
+// system directory (16-bit build); FALSE past the last or when it cannot be had.
+BOOL KvDataFileDirectory(INT i, WCHAR (&dirBuf)[MAX_PATH]);
 
 // ---- code pages: the engine's conversions (rendering) or the user-mode ones (interface)
 
@@ -69,5 +74,10 @@ INT KvMultiByteToWide(UINT CodePage, PWSTR pwstrDst, INT cchMax, LPCSTR pstrSrc,
 
 struct KVBUILDRULES {
     BOOL bToneKnotFractions;  // tone-curve knots keep their fractions (rendering) or sit on whole levels (interface)
+    // The 16-bit build's rules (FALSE in the NT builds):
+    BOOL bPublicPaperAlwaysStored;  // the public paper fields are stored for every size (at most 32767)
+    BOOL bQuality600From1200Only;   // family 19's default file sets dmPrintQuality 600 only from 1200
+    BOOL bWZ2275AlwaysChecked;      // family 19 checks its print setting file whether or not one is chosen
+    BOOL bSolvaneLowersToFileDpi;   // family 15 lowers dmPrintQuality to the file's resolution (else only to 300)
 };
 extern const KVBUILDRULES kvBuildRules;

@@ -6,7 +6,7 @@
 // names, reserved device names) is refused rather than interpreted.
 #include "lib/pathpolicy.h"
 
-#include "platform/nt/spooler.h"
+#include "lib/kvsys.h"
 
 namespace {
 
@@ -114,11 +114,8 @@ BOOL IsPathInsideDirectory(PCWSTR pwszPath, size_t cchMax, PCWSTR pwszDirectory)
 BOOL IsAllowedDataFile(PCWSTR pwszPath, size_t cchMax)
 {
     WCHAR dir[MAX_PATH];
-    DWORD cb = 0;
-    if (GetPrinterDriverDirectoryW(nullptr, nullptr, 1, (PBYTE)dir, sizeof dir, &cb) &&
-        IsPathInsideDirectory(pwszPath, cchMax, dir))
-        return TRUE;
-    cb = sizeof dir;
-    if (GetColorDirectoryW(nullptr, dir, &cb) && IsPathInsideDirectory(pwszPath, cchMax, dir)) return TRUE;
+    for (INT i = 0; KvDataFileDirectory(i, dir); i++) {
+        if (IsPathInsideDirectory(pwszPath, cchMax, dir)) return TRUE;
+    }
     return FALSE;
 }
