@@ -17,6 +17,8 @@ typedef HANDLE HPEN;
 typedef HANDLE HGDIOBJ;
 typedef HANDLE HHEAP;
 typedef HANDLE HRSRC;
+typedef BYTE* LPBYTE;
+typedef DWORD* LPDWORD;
 
 struct RECT {
     LONG left;
