@@ -571,7 +571,6 @@ static BOOL bFillArea(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, MIX
     RECTL bounds;
     PathBounds(ppo, dx, dy, &bounds);
     BOOL winding = flOptions == FP_WINDINGMODE;
-    ULONG slot = pfb->prb ? pfb->prb->iHatchSlot : HATCH_SOLID;
 
     // HP-GL/2 hatch on an opaque background: the area is first filled in the background colour.
     if (bOpaqueHatchBackground(pdev, pfb, bBackNop)) {
@@ -597,9 +596,8 @@ static BOOL bFillArea(PDEV* pdev, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, MIX
 
     BOOL bSent = bDoClipObj(pdev, pco, nullptr, &bounds);
     LONG rop = (LONG)(mix & 0xFF);
-    if ((slot >= HATCH_BUILTIN && pfb->prb && bBackNop) ||
-        (Family(pdev) == FAMILY_PJL10 && pfb->bHatch && slot < HATCH_BUILTIN))
-        rop = ROP2_MASKPEN;
+    // A path fill merges where a blit fill does, and a pattern brush over a transparent background too.
+    if (bMergeFill(pdev, pfb, bBackNop) || (pfb->bPattern && bBackNop)) rop = ROP2_MASKPEN;
     BOOL merged = bMergeControl(pdev, rop, TRUE);
     BOOL ok = DrvCommonPath(pdev, ppo, &bounds, TRUE, winding);
     if (merged) bMergeControl(pdev, 0, FALSE);
