@@ -17,9 +17,10 @@
 namespace {
 
 // Drawing calls the journal keeps.
-enum CALLKIND { CALL_STROKE, CALL_FILL, CALL_STROKEFILL, CALL_PAINT, CALL_BITBLT, CALL_COPYBITS };
+enum CALLKIND { CALL_STROKE, CALL_FILL, CALL_STROKEFILL, CALL_PAINT, CALL_BITBLT, CALL_COPYBITS, CALL_HOSTED };
 
-const char* const s_apszCall[] = {"StrokePath", "FillPath", "StrokeAndFillPath", "Paint", "BitBlt", "CopyBits"};
+const char* const s_apszCall[] = {"StrokePath", "FillPath", "StrokeAndFillPath", "Paint",
+                                  "BitBlt",     "CopyBits", "hosted call"};
 
 // One drawing call with references to its objects.
 struct CALL {
@@ -40,7 +41,12 @@ struct CALL {
     MIX mix;
     FLONG flOptions;
     ROP4 rop4;
+    const KVENG_CALLOPS* pops;  // a call another engine file plays (CALL_HOSTED)
+    void* pvHosted;
 };
+
+// The name a call is logged under.
+const char* CallName(const CALL* pc) { return pc->kind == CALL_HOSTED ? pc->pops->pszName : s_apszCall[pc->kind]; }
 
 }  // namespace
 
@@ -61,6 +67,8 @@ void ReleaseCall(CALL* pc)
     KvEngReleaseBrush(pc->pbr);
     KvEngReleaseBrush(pc->pbrFill);
     KvEngReleaseBitmap(pc->pbm);
+    if (pc->pops && pc->pops->pfnRelease) pc->pops->pfnRelease(pc->pvHosted);
+    pc->pops = nullptr;
 }
 
 void ClearJournal(KVENG_DEVICE* pdev)
@@ -181,7 +189,7 @@ BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand)
     BOOL bOwned;
     KVENG_CLIP* pclip = BandClip(pdev, pc->pclip, prclBand, &bOwned);
     if (!pclip) {
-        KvEngLog("engine: %s outside the clip, skipped", s_apszCall[pc->kind]);
+        KvEngLog("engine: %s outside the clip, skipped", CallName(pc));
         return TRUE;
     }
     BOOL ok = TRUE;
@@ -241,8 +249,11 @@ BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand)
         ok = DRV(pdev, DrvCopyBits)(pdev->pso, pc->pbm ? &pc->pbm->so : nullptr, &pclip->co,
                                     pc->bXlate ? &pc->xlate.xo : nullptr, &pc->rclTrg, &pc->ptlSrc);
         break;
+    case CALL_HOSTED:
+        ok = pc->pops->pfnPlay(pdev, pc->pvHosted, pclip);
+        break;
     }
-    if (!ok) KvEngLog("  %s -> FALSE", s_apszCall[pc->kind]);
+    if (!ok) KvEngLog("  %s -> FALSE", CallName(pc));
     if (bOwned) KvEngReleaseClip(pclip);
     return ok;
 }
@@ -255,13 +266,13 @@ BOOL Submit(KVENG_DEVICE* pdev, CALL* pc)
         return FALSE;
     }
     if (pdev->bBanding && !pdev->bPageOpen) {
-        KvEngLog("engine: %s outside a page of a banding surface, dropped", s_apszCall[pc->kind]);
+        KvEngLog("engine: %s outside a page of a banding surface, dropped", CallName(pc));
         ReleaseCall(pc);
         return FALSE;
     }
     if (pdev->bBanding) {
         pdev->pjournal->calls.push_back(*pc);
-        KvEngLog("journal %s #%zu", s_apszCall[pc->kind], pdev->pjournal->calls.size());
+        KvEngLog("journal %s #%zu", CallName(pc), pdev->pjournal->calls.size());
         return TRUE;
     }
     BOOL ok = Dispatch(pdev, pc, nullptr);
@@ -615,6 +626,15 @@ BOOL KvEngCopyBits(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, 
     if (!prclTrg) return FALSE;
     CALL c = NewCall(CALL_COPYBITS, pclip, nullptr, nullptr, 0);
     SetBlitSource(&c, pbmSrc, pxlate, prclTrg, pptlSrc);
+    return Submit(pdev, &c);
+}
+
+BOOL KvEngSubmitHosted(KVENG_DEVICE* pdev, const KVENG_CALLOPS* pops, void* pv, KVENG_CLIP* pclip)
+{
+    if (!pops || !pops->pfnPlay) return FALSE;
+    CALL c = NewCall(CALL_HOSTED, pclip, nullptr, nullptr, 0);
+    c.pops = pops;
+    c.pvHosted = pv;
     return Submit(pdev, &c);
 }
 

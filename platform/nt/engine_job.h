@@ -107,5 +107,16 @@ KV_PLATFORM_API BOOL KvEngBitBlt(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG
 KV_PLATFORM_API BOOL KvEngCopyBits(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip,
                                    const KVENG_XLATE* pxlate, const RECTL* prclTrg, const POINTL* pptlSrc);
 
+// A drawing call that another engine file builds and plays (text): played at
+// once, or kept in the journal and played in every band with the call's clip
+// cut to the band (null when nothing of it is left, the call is then skipped).
+// The call owns pv: pfnRelease frees it when the call is done or dropped.
+struct KVENG_CALLOPS {
+    const char* pszName;
+    BOOL (*pfnPlay)(KVENG_DEVICE* pdev, void* pv, KVENG_CLIP* pclip);
+    void (*pfnRelease)(void* pv);
+};
+KV_PLATFORM_API BOOL KvEngSubmitHosted(KVENG_DEVICE* pdev, const KVENG_CALLOPS* pops, void* pv, KVENG_CLIP* pclip);
+
 // Number of calls journaled for the open page.
 KV_PLATFORM_API ULONG KvEngJournalCount(const KVENG_DEVICE* pdev);
