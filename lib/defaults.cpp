@@ -12,7 +12,6 @@
 #include "lib/kvstring.h"
 #include "lib/kvsys.h"
 #include "lib/modeldb.h"
-#include "lib/sanitize.h"
 #include "lib/solvane.h"
 
 namespace {

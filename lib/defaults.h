@@ -18,8 +18,12 @@
 #define DEFGROUP_CUTLINE 7
 #define DEFGROUP_LAST 7
 
-#define KV_DEFAULT_PENS 8        // pens numbered by the defaults
-#define KV_DEFAULT_PEN_WIDTH 30  // 0.01 mm
+#define KV_DEFAULT_PENS 8             // pens numbered by the defaults
+#define KV_DEFAULT_PEN_WIDTH 30       // 0.01 mm
+#define KV_DEFAULT_SCALE 100          // percent
+#define KV_DEFAULT_TTRESOLUTION 20    // TrueType raster resolution
+#define KV_DEFAULT_PAPER_WIDTH 2100   // 0.1 mm (A4)
+#define KV_DEFAULT_PAPER_LENGTH 2970  // 0.1 mm (A4)
 #define KV_DEFAULT_COLOR_RANGE 64
 #define KV_DEFAULT_COLOR_VALUE 50  // each of the six colour adjustments
 

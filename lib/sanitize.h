@@ -9,12 +9,6 @@
 
 #include "lib/devmode.h"
 
-// Defaults the repairs fall back to.
-#define KV_DEFAULT_SCALE 100
-#define KV_DEFAULT_TTRESOLUTION 20
-#define KV_DEFAULT_PAPER_WIDTH 2100
-#define KV_DEFAULT_PAPER_LENGTH 2970
-
 // Repairs the private part of a record of the current layout; the model row
 // gives DeviceFamily and DeviceName (a row outside the list leaves them).
 void SanitizeDriverExtra(DRIVEREXTRA* pdx, DWORD modelIndex);

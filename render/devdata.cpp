@@ -12,7 +12,7 @@
 #include "platform/nt/spooler.h"
 #include "render/driver.h"
 #include "render/hatchfile.h"
-#include "render/pending.h"
+#include "render/raster/pending.h"
 
 #define KV_RASTER_SCALE_MAX 32767  // RasterScale is kept in 16 bits
 
