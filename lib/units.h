@@ -21,3 +21,12 @@ inline LONG Dots01U32(LONG v01, LONG dpi)
 
 // dots x 254 / dpi: dots back to 0.1 mm, truncated toward zero.
 inline int64_t Mm01OfDots(int64_t dots, int64_t dpi) { return dots * MM01_PER_INCH / dpi; }
+
+// ((a + 1) x b - 1) / c, the product in 64 bits, kept in 32 (clamped): dots to
+// 0.1 mm rounding up, and the physical page size of the 16-bit driver; 0 for c = 0.
+inline LONG lMulDiv(LONG a, LONG b, LONG c)
+{
+    if (c == 0) return 0;
+    const int64_t q = (((int64_t)a + 1) * b - 1) / c;
+    return q > INT32_MAX ? INT32_MAX : q < INT32_MIN ? INT32_MIN : (LONG)q;
+}

@@ -1,6 +1,7 @@
 // The user hatching file and the hatch styles: reading KORVANTA.HAT from the
-// printer-driver directory into the hatch slots of the PDEV, the built-in
-// patterns, and the slot a hatched brush is drawn with.
+// printer-driver directory into the hatch slots of the PDEV (with the
+// library's header checks and built-in patterns), and the slot a hatched
+// brush is drawn with.
 #include "render/hatchfile.h"
 
 #include <cstring>
@@ -10,74 +11,18 @@
 #include "platform/nt/spooler.h"
 #include "render/pdev.h"
 
-#define HATCH_ROW_BYTES 2  // bytes of one pattern row
-#define HATCH_ROWS 16
-#define HATCH_MID 8   // row and column of the horizontal and vertical lines
-#define HEAD_STYLE 0  // offsets inside a record head
-#define HEAD_ANYCOLOR 2
-#define HEAD_KEEPCOLOR 3
-#define HEAD_COLOR 16
-#define HEAD_NEWCOLOR 20
-#define HEADER_COUNT 48  // offsets inside the file header
-#define HEADER_WIDTH 50
-#define HEADER_HEIGHT 52
-
-static inline LONG I16At(const BYTE* pb) { return (SHORT)(pb[0] | (pb[1] << 8)); }
-
 // A file colour (bytes red, green, blue, 0) as 0x00RRGGBB.
 static inline ULONG RgbAt(const BYTE* pb) { return ((ULONG)pb[0] << 16) | ((ULONG)pb[1] << 8) | pb[2]; }
 
-// Sets the dot (x, y) of a 16 x 16 pattern.
-static inline void SetDot(BYTE* pat, LONG x, LONG y) { pat[y * HATCH_ROW_BYTES + x / 8] |= (BYTE)(0x80 >> (x % 8)); }
+static inline LONG I16At(const BYTE* pb) { return (SHORT)(pb[0] | (pb[1] << 8)); }
 
-// The built-in pattern of a hatch style 0-5.
-static void BuiltinPattern(LONG style, BYTE* pat)
-{
-    std::memset(pat, 0, HATCH_PATTERN_BYTES);
-    for (LONG r = 0; r < HATCH_ROWS; r++) {
-        if (style == 0 || style == 4) SetDot(pat, r, HATCH_MID);
-        if (style == 1 || style == 4) SetDot(pat, HATCH_MID, r);
-        if (style == 2 || style == 5) SetDot(pat, r, r);
-        if (style == 3 || style == 5) SetDot(pat, HATCH_ROWS - 1 - r, r);
-    }
-}
-
-LONG GetHatchDataNum(const BYTE* header)
-{
-    LONG n = I16At(header + HEADER_COUNT);
-    return n >= 1 && n <= HATCH_USER_MAX ? n : 0;
-}
-
-BOOL GetHatchSize(const BYTE* header, SIZEL* psize)
-{
-    psize->cx = I16At(header + HEADER_WIDTH);
-    psize->cy = I16At(header + HEADER_HEIGHT);
-    return psize->cx == HATCHFILE_PATTERN_SIZE && psize->cy == HATCHFILE_PATTERN_SIZE;
-}
-
-SHORT GetHatchPattern(LONG style)
-{
-    return style >= 0 && style < HATCH_BUILTIN ? (SHORT)style : (SHORT)HATCH_STYLE_NONE;
-}
-
-// TRUE when the header field holds the expected text, NUL-terminated inside
-// its 48 bytes, letter case aside.
-static BOOL bHeaderMatches(const BYTE* pb)
-{
-    static const char szText[] = HATCHFILE_HEADER_TEXT;
-    for (size_t i = 0; i < HATCHFILE_HEADER_SIZE; i++) {
-        BYTE a = pb[i], b = (BYTE)szText[i < sizeof szText ? i : sizeof szText - 1];
-        if (a >= 'a' && a <= 'z') a = (BYTE)(a - 'a' + 'A');
-        if (a != b) return FALSE;
-        if (a == 0) return TRUE;
-    }
-    return FALSE;
-}
+static_assert(HATCH_BUILTIN == HATCH_PATTERN_STYLES && HATCH_USER_MAX == HATCHFILE_RECORDS_MAX &&
+              HATCH_PATTERN_BYTES == HATCH_PATTERN_SIZE_BYTES);
 
 // Copies the records of a mapped file into the user slots; the record count, or 0 when the file is malformed.
 static LONG lReadHatchFile(PDEV* pdev, const BYTE* pb, ULONG cb)
 {
-    if (cb < HATCHFILE_RECORDS_OFFSET || !bHeaderMatches(pb)) return 0;
+    if (cb < HATCHFILE_RECORDS_OFFSET || !HatchHeaderMatches(pb)) return 0;
     LONG n = GetHatchDataNum(pb);
     SIZEL size;
     if (n == 0 || !GetHatchSize(pb, &size)) return 0;
@@ -85,11 +30,11 @@ static LONG lReadHatchFile(PDEV* pdev, const BYTE* pb, ULONG cb)
     for (LONG i = 0; i < n; i++) {
         const BYTE* rec = pb + HATCHFILE_RECORDS_OFFSET + i * HATCHFILE_RECORD_SIZE;
         HATCHSLOT* ps = &pdev->HatchSlot[HATCH_BUILTIN + i];
-        ps->sStyle = GetHatchPattern(I16At(rec + HEAD_STYLE));
-        ps->bAnyColor = rec[HEAD_ANYCOLOR];
-        ps->bKeepColor = rec[HEAD_KEEPCOLOR];
-        ps->ulColor = RgbAt(rec + HEAD_COLOR);
-        ps->ulNewColor = RgbAt(rec + HEAD_NEWCOLOR);
+        ps->sStyle = GetHatchPattern(I16At(rec + HATCHFILE_HEAD_STYLE));
+        ps->bAnyColor = rec[HATCHFILE_HEAD_ANYCOLOR];
+        ps->bKeepColor = rec[HATCHFILE_HEAD_KEEPCOLOR];
+        ps->ulColor = RgbAt(rec + HATCHFILE_HEAD_COLOR);
+        ps->ulNewColor = RgbAt(rec + HATCHFILE_HEAD_NEWCOLOR);
         std::memcpy(ps->abPattern, rec + HATCHFILE_HEAD_SIZE, HATCH_PATTERN_BYTES);
     }
     pdev->sHatchWidth = (SHORT)size.cx;
@@ -148,7 +93,7 @@ void SetUserHatching(PDEV* pdev, HDEV hdev)
         ps->bAnyColor = 1;
         ps->bKeepColor = 1;
         ps->ulColor = ps->ulNewColor = 0;
-        BuiltinPattern(s, ps->abPattern);
+        BuiltinHatchPattern(s, ps->abPattern);
     }
 }
 

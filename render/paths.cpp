@@ -35,12 +35,6 @@
 #define LINETYPE_FILL_NATIVE 1000
 #define PATTERN_FILL_SIZE 8  // pattern brushes filled with a device pattern are 8 x 8
 
-LONG lMulDiv(LONG a, LONG b, LONG c)
-{
-    if (c == 0) return 0;
-    return (LONG)((((int64_t)a + 1) * b - 1) / c);
-}
-
 BOOL bPolygoonCheck(LONG x1, LONG y1, LONG x2, LONG y2, int64_t d2)
 {
     if (d2 == 0) return TRUE;

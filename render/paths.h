@@ -4,14 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "lib/units.h"
 #include "platform/nt/windef.h"
 #include "platform/nt/winddi.h"
 
 struct PDEV;
 struct SUBPATHBOX;
 
-// ((a + 1) x b - 1) / c: dots to 0.1 mm rounding up.
-LONG lMulDiv(LONG a, LONG b, LONG c);
 // TRUE when d2 is 0 or the points lie farther apart than its root.
 BOOL bPolygoonCheck(LONG x1, LONG y1, LONG x2, LONG y2, int64_t d2);
 // The model's PolygonLimit.

@@ -44,6 +44,18 @@ INT16 MulDiv16(INT16 a, INT16 b, INT16 c)
     return (INT16)q;
 }
 
+INT16 MulDiv16L(LONG a, LONG b, LONG c)
+{
+    const int64_t p = (int64_t)a * (int64_t)b;
+    if (c == 0) return p < 0 ? -MULDIV16_MAX : MULDIV16_MAX;
+    int64_t h = (c < 0 ? -(int64_t)c : (int64_t)c) / 2;
+    if (p < 0) h = -h;
+    const int64_t q = (p + h) / c;
+    if (q > MULDIV16_MAX) return MULDIV16_MAX;
+    if (q < -MULDIV16_MAX) return -MULDIV16_MAX;
+    return (INT16)q;
+}
+
 LONG MulDiv32(LONG a, LONG b, LONG c, BOOL fpu)
 {
     (void)fpu;  // both paths give the same single-precision result

@@ -14,6 +14,8 @@ struct PDEVICE;
 // a x b / c rounded half away from zero, saturated to +-32767; c = 0 gives
 // 32767 with the sign of a x b (32767 for 0).
 INT16 MulDiv16(INT16 a, INT16 b, INT16 c);
+// MulDiv16's rounding and saturation for 32-bit arguments (the product in 64 bits).
+INT16 MulDiv16L(LONG a, LONG b, LONG c);
 // a x b / c in floats, rounded half away from zero; c = 0 or a quotient beyond
 // 32 bits gives +-2147483647 (0 / 0 gives 0).
 LONG MulDiv32(LONG a, LONG b, LONG c, BOOL fpu);

@@ -29,6 +29,13 @@ void CloseSpoolJob(PDEVICE* pdev)
     pdev->JobOpen = 0;
 }
 
+void DeleteSpoolJob(PDEVICE* pdev)
+{
+    if (pdev->JobHandle >= 0) DeleteJob(pdev->JobHandle, 0);
+    pdev->JobHandle = -1;
+    pdev->JobOpen = 0;
+}
+
 void WriteJobData(PDEVICE* pdev, const void* bytes, DWORD count)
 {
     const char* p = (const char*)bytes;

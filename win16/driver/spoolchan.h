@@ -15,6 +15,8 @@ struct PDEVICE;
 HPJOB16 OpenSpoolJob(PDEVICE* pdev, const char* docName, const DOCINFO16* docInfo);
 // Ends the page and the job when one is open.
 void CloseSpoolJob(PDEVICE* pdev);
+// Throws away the job that has a handle; no handle and no open job afterwards.
+void DeleteSpoolJob(PDEVICE* pdev);
 // Writes the bytes to the open job (pieces of at most KV16_SPOOL_WRITE_MAX);
 // a failed write closes the job, and nothing is written without one.
 void WriteJobData(PDEVICE* pdev, const void* bytes, DWORD count);
