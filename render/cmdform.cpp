@@ -57,6 +57,7 @@ LONG PrintableWidthDots(const PDEV* pdev)
 
 LONG GetCoordLength(LONG value, BYTE* scratch)
 {
+    value = BinaryCoord(value);
     LONG n;
     if (value == 0)
         n = 0;

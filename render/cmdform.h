@@ -17,6 +17,10 @@
 #define SCALE_5080 5080       // family 5 counts in 1/5080 inch
 #define NUMLINE_MAX 64        // room for a command word and four numbers
 
+// The range of a three-byte binary coordinate.
+#define BIN_COORD_LOW (-0x800000)
+#define BIN_COORD_HIGH 0x7FFFFF
+
 // Raster operations of a mix that the emitters test.
 #define ROP2_MASKPEN 9      // mask pen: the device lays ink over ink (merging)
 #define ROP2_NOP_BACK 11    // background operation "no operation" of a mix
@@ -50,10 +54,16 @@ inline void DeviceCoord(const PDEV* pdev, LONG x, LONG y, LONG* px, LONG* py)
     *px = x;
     *py = pdev->cgs.lDevHeight - y;
 }
-// Multiplies by the coordinate scale percentage and divides by 100, truncating.
-inline LONG BinaryScale(const PDEV* pdev, LONG v) { return (LONG)((int64_t)v * pdev->RasterScale / 100); }
+// A binary coordinate held to the three-byte range, so a far point stays off the page instead of wrapping onto it.
+inline LONG BinaryCoord(int64_t v)
+{
+    return (LONG)(v < BIN_COORD_LOW ? BIN_COORD_LOW : v > BIN_COORD_HIGH ? BIN_COORD_HIGH : v);
+}
+// Multiplies by the coordinate scale percentage and divides by 100, truncating; held to the binary range.
+inline LONG BinaryScale(const PDEV* pdev, LONG v) { return BinaryCoord((int64_t)v * pdev->RasterScale / 100); }
 
-// Byte count (0-3) of a binary move/draw coordinate; the low bytes go to scratch, least significant first.
+// Byte count (0-3) of a binary move/draw coordinate (held to the binary range); the low bytes go to scratch, least
+// significant first.
 LONG GetCoordLength(LONG value, BYTE* scratch);
 // Stores the low n bytes of value big-endian at dest; returns n.
 LONG PutData(LONG value, BYTE* dest, LONG n);

@@ -1,6 +1,7 @@
 // Document and page flow: DrvStartDoc, DrvStartPage, DrvSendPage and DrvEndDoc.
 #include <cstring>
 
+#include "platform/nt/lasterror.h"
 #include "render/driver.h"
 #include "render/entries.h"
 #include "render/header.h"
@@ -99,5 +100,10 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG /*fl*/)
     }
     // Flushed in both cases: pass-through bytes still held would be lost.
     psflush(pdev);
+    // A job that lost bytes on any write is incomplete: the caller is told with the write's error.
+    if (pdev->flState & FS_OUTPUTFAILED) {
+        EngSetLastError(pdev->dwWriteError ? pdev->dwWriteError : ERROR_WRITE_FAULT);
+        return FALSE;
+    }
     return TRUE;
 }

@@ -159,7 +159,10 @@ BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew)
         if (!(fl & OF_RASTER_MODES)) pnew->flState |= FS_VECTORPASS;
         if (fl & (OF_Raster | OF_RasterVector)) pnew->flState |= FS_RASTERFIRST;
     }
-    if (!flushed || (pold->flState & FS_OUTPUTFAILED)) pnew->flState |= FS_OUTPUTFAILED;
+    if (!flushed || (pold->flState & FS_OUTPUTFAILED)) {
+        pnew->flState |= FS_OUTPUTFAILED;
+        pnew->dwWriteError = pold->dwWriteError;
+    }
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lib/units.h"
+#include "platform/nt/lasterror.h"
 #include "render/cmdform.h"
 #include "render/opcodes.h"
 #include "render/output.h"
@@ -214,9 +215,10 @@ static void PutNativeLineType(PDEV* pdev, LONG cls)
     }
 }
 
-BOOL ps_setlineattrs(PDEV* pdev, const LINEATTRS* pla, XFORMOBJ* pxo, const POINTL* pptStart)
+BOOL ps_setlineattrs(PDEV* pdev, const LINEATTRS* pla, XFORMOBJ* pxo, const POINTL* pptStart, BOOL* pbNoMemory)
 {
     CGS* pcgs = &pdev->cgs;
+    if (pbNoMemory) *pbNoMemory = FALSE;
     if (!pla) {
         pcgs->lWidth = lDefaultLineWidth(pdev);
         return bSolid(pdev);
@@ -254,10 +256,11 @@ BOOL ps_setlineattrs(PDEV* pdev, const LINEATTRS* pla, XFORMOBJ* pxo, const POIN
     PFLOAT_LONG pCopy = nullptr;
     if (pla->cstyle && pla->pstyle) {
         uint64_t cb = (uint64_t)pla->cstyle * sizeof(FLOAT_LONG);
-        if (cb > UINT32_MAX) return FALSE;
-        pCopy = (PFLOAT_LONG)HEAPALLOC(pdev->pHeap, (ULONG)cb);
+        if (cb <= UINT32_MAX) pCopy = (PFLOAT_LONG)HEAPALLOC(pdev->pHeap, (ULONG)cb);
         if (!pCopy) {
             pcgs->laLast.cstyle = CGS_STYLE_NONE;  // nothing cached: the next stroke writes its type again
+            EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            if (pbNoMemory) *pbNoMemory = TRUE;
             return FALSE;
         }
         std::memcpy(pCopy, pla->pstyle, (size_t)cb);

@@ -11,8 +11,10 @@ struct PDEV;
 #define LINE_CLASSES 4         // configured line types (LineType / LineScale entries)
 
 // Turns the stroke's attributes into commands and lWidth; null attributes mean a solid line of the
-// default width. FALSE for a style that starts with a gap (nothing is to be drawn) or without memory.
-BOOL ps_setlineattrs(PDEV* pdev, const LINEATTRS* plineattrs, XFORMOBJ* pxform, const POINTL* pptStart);
+// default width. FALSE for a style that starts with a gap (nothing is to be drawn) or without memory for
+// the style copy; *pbNoMemory (when given) tells the second apart, with the last error set.
+BOOL ps_setlineattrs(PDEV* pdev, const LINEATTRS* plineattrs, XFORMOBJ* pxform, const POINTL* pptStart,
+                     BOOL* pbNoMemory = nullptr);
 // The style class 0-3 of a style array, or LINE_CLASS_SOLID.
 LONG LineStyleClass(const LINEATTRS* pla);
 // The line width used when the attributes give none, 0.01 mm.

@@ -42,11 +42,11 @@ static void PutBinaryWindow(PDEV* pdev, const LONG w[4])
     BYTE ab[2 + 4 * WINDOW_POINT_BYTES];
     BYTE* pb = ab;
     *pb++ = OP_WINDOW_LOW;
-    pb += PutData(w[0], pb, WINDOW_POINT_BYTES);
-    pb += PutData(w[1], pb, WINDOW_POINT_BYTES);
+    pb += PutData(BinaryCoord(w[0]), pb, WINDOW_POINT_BYTES);
+    pb += PutData(BinaryCoord(w[1]), pb, WINDOW_POINT_BYTES);
     *pb++ = OP_WINDOW_HIGH;
-    pb += PutData(w[2], pb, WINDOW_POINT_BYTES);
-    pb += PutData(w[3], pb, WINDOW_POINT_BYTES);
+    pb += PutData(BinaryCoord(w[2]), pb, WINDOW_POINT_BYTES);
+    pb += PutData(BinaryCoord(w[3]), pb, WINDOW_POINT_BYTES);
     pswrite(pdev, ab, (ULONG)(pb - ab));
 }
 
@@ -172,11 +172,13 @@ void ps_clip(PDEV* pdev, const RECTL* prect)
             BYTE ab[10 * WINDOW_POINT_BYTES];
             pswrite(pdev, &bOpen, 1);
             if (prect) {
-                for (int i = 0; i < 10; i++) PutData(outer[i], ab + i * WINDOW_POINT_BYTES, WINDOW_POINT_BYTES);
+                for (int i = 0; i < 10; i++)
+                    PutData(BinaryCoord(outer[i]), ab + i * WINDOW_POINT_BYTES, WINDOW_POINT_BYTES);
                 pswrite(pdev, ab, sizeof ab);
                 pswrite(pdev, &bEnd, 1);
                 pswrite(pdev, &bOpen, 1);
-                for (int i = 0; i < 10; i++) PutData(inner[i], ab + i * WINDOW_POINT_BYTES, WINDOW_POINT_BYTES);
+                for (int i = 0; i < 10; i++)
+                    PutData(BinaryCoord(inner[i]), ab + i * WINDOW_POINT_BYTES, WINDOW_POINT_BYTES);
                 pswrite(pdev, ab, sizeof ab);
             }
             pswrite(pdev, &bEnd, 1);

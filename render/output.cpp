@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "lib/kvsprintf.h"
+#include "platform/nt/lasterror.h"
 #include "platform/nt/spooler.h"
 #include "render/jobform.h"
 #include "render/pdev.h"
@@ -36,7 +37,11 @@ void psinitbuf(PDEV* pdev)
 static BOOL bSpoolWrite(PDEV* pdev, const BYTE* pb, ULONG cb)
 {
     DWORD cWritten = 0;
-    if (!EngWritePrinter(pdev->hPrinter, (PVOID)pb, cb, &cWritten) || cWritten != cb) {
+    BOOL bWrote = EngWritePrinter(pdev->hPrinter, (PVOID)pb, cb, &cWritten);
+    if (!bWrote || cWritten != cb) {
+        // A short write that succeeded sets no error of its own.
+        DWORD e = bWrote ? 0 : EngGetLastError();
+        pdev->dwWriteError = e ? e : ERROR_WRITE_FAULT;
         pdev->flState |= FS_OUTPUTFAILED;
         return FALSE;
     }

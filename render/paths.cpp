@@ -496,7 +496,8 @@ static BOOL bIsCutLine(PDEV* pdev, BRUSHOBJ* pbo, LINEATTRS* pla, XFORMOBJ* pxo)
     return CheckCutLine(pdev, &color, pla, pxo);
 }
 
-// The outline of a stroke: colour, line attributes, pen, window and walk. FALSE only when the walk fails.
+// The outline of a stroke: colour, line attributes, pen, window and walk. FALSE when the walk fails or the
+// line style could not be copied (the stroke is lost).
 static BOOL bStrokeOutline(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                            LINEATTRS* pla, BOOL bWindowSent)
 {
@@ -504,7 +505,9 @@ static BOOL bStrokeOutline(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco,
     if (!bBrushStrokeColor(pbo, &color)) return TRUE;
     POINTL first = FirstPoint(pdev, ppo);
     if (!ps_setrgbcolor(pdev, &color)) return TRUE;
-    if (!ps_setlineattrs(pdev, pla, pxo, &first)) return TRUE;
+    // A style that cannot be copied loses the stroke: the caller is told, not answered TRUE.
+    BOOL bNoMemory;
+    if (!ps_setlineattrs(pdev, pla, pxo, &first, &bNoMemory)) return !bNoMemory;
     LONG dx, dy;
     GetOriginOffset(pdev, &dx, &dy);
     RECTL bounds;

@@ -132,6 +132,7 @@ struct PDEV {
     USHORT PlotModePass, PlotModeDirection;
     CHAR PlotModeName[PLOTMODE_NAME_SIZE];
     USHORT PlotModeValue;
+    DWORD dwWriteError;  // error of the spooler write that failed (with FS_OUTPUTFAILED)
 };
 
 static_assert(offsetof(PDEV, dwSignature) == 0, "first tag at offset 0");

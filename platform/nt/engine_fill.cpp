@@ -80,7 +80,7 @@ KVENG_CLIP* KvEngPathRegion(KVENG_PATH* ppath, BOOL bWinding, const KVENG_CLIP* 
         for (const EDGE& e : edges) {
             LONGLONG ya = std::min(e.y0, e.y1), yb = std::max(e.y0, e.y1);
             if (yc < ya || yc >= yb) continue;
-            LONGLONG x = e.x0 + (LONGLONG)(e.x1 - e.x0) * (yc - e.y0) / (e.y1 - e.y0);
+            LONGLONG x = e.x0 + ((LONGLONG)e.x1 - e.x0) * (yc - e.y0) / ((LONGLONG)e.y1 - e.y0);
             xs.push_back(CROSSING{x, e.dir});
         }
         std::sort(xs.begin(), xs.end(), [](const CROSSING& a, const CROSSING& b) { return a.x < b.x; });

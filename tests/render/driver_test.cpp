@@ -352,7 +352,8 @@ TEST_F(DriverTest, ResetCarriesTheJobOnToTheNewRecord)
         EXPECT_TRUE(KvEngStartPage(&devNew) != c.failOld);
         EXPECT_EQ((pnew->flState & FS_RESETJOB) != 0, c.failOld);  // a dead job starts no page
         KvEngEndPage(&devNew);
-        EXPECT_TRUE(KvEngEndDoc(&devNew, 0));
+        // A job whose old record lost a write is incomplete, and its end says so.
+        EXPECT_EQ(KvEngEndDoc(&devNew, 0), !c.failOld);
         TeardownPrinter(tp);  // the old device is gone already
         KvEngDisableSurface(&devNew);
         KvEngDisablePDEV(&devNew);

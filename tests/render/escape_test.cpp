@@ -146,7 +146,10 @@ TEST_F(EscapeTest, ShortWriteLeavesExactlyAPrefix)
         ASSERT_TRUE(KvEngStartPage(&tp.dev));
         for (int i = 0; i < 3; i++) Esc(PASSTHROUGH, (ULONG)in.size(), in.data(), 0, nullptr);
         KvEngEndPage(&tp.dev);
-        EXPECT_TRUE(KvEngEndDoc(&tp.dev, 0));
+        // A short write anywhere makes the job's end fail with the write's error.
+        EngSetLastError(0);
+        EXPECT_EQ(KvEngEndDoc(&tp.dev, 0), n == 0);
+        EXPECT_EQ(EngGetLastError(), n ? (DWORD)ERROR_WRITE_FAULT : 0u);
         std::string sink = SinkBytes(tp.name.c_str());
         std::string full = piece + piece + piece;
         EXPECT_EQ(sink, full.substr(0, n ? (n - 1) * 3000 + 100 : full.size()));

@@ -14,12 +14,26 @@ TEST_F(CmdFormTest, CoordinateLengthsFollowTheTable)
     struct {
         LONG v;
         LONG n;
-    } cases[] = {{0, 0},    {1, 1},     {126, 1},    {-1, 1},    {-127, 1},   {127, 2},
-                 {-128, 2}, {32766, 2}, {-32767, 2}, {32767, 3}, {-32768, 3}, {0x7FFFFFFF, 3}};
+    } cases[] = {{0, 0},     {1, 1},      {126, 1},   {-1, 1},     {-127, 1},     {127, 2},      {-128, 2},
+                 {32766, 2}, {-32767, 2}, {32767, 3}, {-32768, 3}, {0x7FFFFF, 3}, {-0x800000, 3}};
     for (auto& c : cases) {
         BYTE scratch[4] = {};
         EXPECT_EQ(GetCoordLength(c.v, scratch), c.n) << c.v;
         for (LONG i = 0; i < c.n; i++) EXPECT_EQ(scratch[i], (BYTE)((ULONG)c.v >> (8 * i))) << c.v;
+    }
+    // Beyond three bytes a coordinate is held to the range, never wrapped onto the page.
+    struct {
+        LONG v;
+        BYTE b[3];
+    } far[] = {{0x7FFFFFFF, {0xFF, 0xFF, 0x7F}},
+               {0x800000, {0xFF, 0xFF, 0x7F}},
+               {0x01000005, {0xFF, 0xFF, 0x7F}},
+               {-0x800001, {0x00, 0x00, 0x80}},
+               {(LONG)0x80000000, {0x00, 0x00, 0x80}}};
+    for (auto& c : far) {
+        BYTE scratch[4] = {};
+        EXPECT_EQ(GetCoordLength(c.v, scratch), 3) << c.v;
+        for (LONG i = 0; i < 3; i++) EXPECT_EQ(scratch[i], c.b[i]) << c.v;
     }
     BYTE d[4] = {9, 9, 9, 9};
     EXPECT_EQ(PutData(-128, d, 2), 2);
@@ -44,7 +58,8 @@ TEST_F(CmdFormTest, BinaryMovesCodeTheirLengthsInTheOpcode)
         {{1, 0}, "\x44\x01", 2},
         {{0, 127}, "\x42\x00\x7F", 3},
         {{200, -5}, "\x49\x00\xC8\xFB", 4},
-        {{0x01234567, 0}, "\x4C\x23\x45\x67", 4},  // beyond 24 bits: the low 24 bits
+        {{0x01234567, 0}, "\x4C\x7F\xFF\xFF", 4},   // beyond 24 bits: the edge of the range
+        {{-0x01234567, 0}, "\x4C\x80\x00\x00", 4},  // and its other edge
     };
     for (auto& c : cases) {
         pdev->cgs.ptlCur = {-9999, -9999};
