@@ -43,11 +43,13 @@ DocumentUiData* BlockOf(HWND sheet)
     return (DocumentUiData*)GetWindowLongW(KvUiPage(sheet, KvUiCurrentTab(sheet)), DWL_USER);
 }
 
-// The committed record of a call without a sheet, made by the library's own calls.
-DRIVERDEVMODE Merged(DWORD row, const DEVMODEW* in)
+// The committed record of a call without a sheet, made by the library's own
+// calls: the defaults, the printer's stored record, then the caller's.
+DRIVERDEVMODE Merged(DWORD row, const DEVMODEW* in, const DEVMODEW* stored = nullptr)
 {
     DRIVERDEVMODE dm = DefaultRecord(row, DeviceName_Info[row].ModelName);
     PPDDATA* ppd = PpdCreate(kDataFile, DeviceName_Info[row].ModelName);
+    ValidateSetDevMode(&dm, stored, stored ? stored->dmSize + stored->dmDriverExtra : 0, ppd);
     ValidateSetDevMode(&dm, in, in ? in->dmSize + in->dmDriverExtra : 0, ppd);
     PpdDelete(ppd);
     return dm;
@@ -117,14 +119,19 @@ TEST_F(SheetsTest, ModeZeroOrNoOutputTouchesNothing)
 
 TEST_F(SheetsTest, CopyWithoutPromptGivesTheMergedRecord)
 {
+    DRIVERDEVMODE stored = DefaultRecord(ROW_PEN, u"Stored");
+    stored.dmExtra.FontCode = 77;
+    stored.dmExtra.Scale = 150;
+    ASSERT_TRUE(KvSpoolerSetDevMode(kPrinterName, &stored, sizeof stored));
     DRIVERDEVMODE in = DefaultRecord(ROW_PEN, u"App");
     in.dmExtra.Scale = 250;
     in.dmPublic.dmOrientation = in.dmPublic.dmOrientation == 1 ? 2 : 1;
     EXPECT_EQ(Document(printer, &in.dmPublic, DM_COPY), 1);
-    DRIVERDEVMODE want = Merged(ROW_PEN, &in.dmPublic);
+    DRIVERDEVMODE want = Merged(ROW_PEN, &in.dmPublic, &stored.dmPublic);
     EXPECT_EQ(std::memcmp(out.data(), &want, sizeof want), 0);
     EXPECT_TRUE(Untouched(KV_DRIVERDEVMODE_SIZE));
     EXPECT_EQ(Out()->dmOrientation, in.dmPublic.dmOrientation);
+    EXPECT_EQ(((DRIVERDEVMODE*)out.data())->dmExtra.Scale, 250);
 }
 
 TEST_F(SheetsTest, ShortPrivatePartStillGetsTheWholeRecord)
