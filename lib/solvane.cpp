@@ -1,10 +1,13 @@
-// The print setting file's scan for the resolution key and the comparison of
-// its maker and model words, with or without regard to case as each build's
-// reader asks. A key longer than the key buffer can never be the resolution
-// key; it is read on to its "=" and dropped, as an unbounded buffer would.
+// The print setting file's scan of "@key=value" lines for one key and its
+// value, and the comparison of its maker and model words, with or without
+// regard to case as each reader asks. A key longer than the key buffer can
+// never be the key looked for; it is read on to its "=" and dropped, as an
+// unbounded buffer would.
 #include "lib/solvane.h"
 
 #include "lib/solvane_scan.h"
+
+#include <cstring>
 
 namespace {
 
@@ -30,22 +33,33 @@ bool SameWord(const char* text, const char* word, size_t n, bool matchCase)
     return true;
 }
 
+// The next byte of a file in memory, never its last one.
+bool NextInMemory(void* ctx, BYTE* c)
+{
+    SOLVANEMEMORY* m = (SOLVANEMEMORY*)ctx;
+    if (m->pos >= m->size || m->pos + 1 >= m->size) return false;
+    *c = m->data[m->pos++];
+    return true;
+}
+
 }  // namespace
 
-INT SolvaneScanResolution(const SOLVANEBYTES& src, bool matchCase)
+SOLVANEBYTES SolvaneMemoryBytes(SOLVANEMEMORY* m) { return SOLVANEBYTES{NextInMemory, m}; }
+
+BOOL SolvaneScanKey(const SOLVANEBYTES& src, const SOLVANEKEYSCAN& scan, ULONGLONG* pValue)
 {
-    const size_t keyLen = sizeof kResolutionKey - 1;
+    const size_t keyLen = std::strlen(scan.key);
     char key[SOLVANE_KEY_CHARS];
     BYTE c = 0;
     for (;;) {
         do {
-            if (!src.next(src.ctx, &c)) return 0;
+            if (!src.next(src.ctx, &c)) return FALSE;
         } while (c != '@');
         size_t n = 0;
         bool tooLong = false;
         key[n++] = '@';
         for (;;) {
-            if (!src.next(src.ctx, &c)) return 0;
+            if (!src.next(src.ctx, &c)) return FALSE;
             if (c == '=') break;
             if (n < SOLVANE_KEY_CHARS - 1)
                 key[n++] = (char)c;
@@ -53,18 +67,30 @@ INT SolvaneScanResolution(const SOLVANEBYTES& src, bool matchCase)
                 tooLong = true;
         }
         key[n] = 0;
-        if (!tooLong && n == keyLen && SameWord(key, kResolutionKey, keyLen, matchCase)) break;
+        if (!tooLong && n == keyLen && SameWord(key, scan.key, keyLen, scan.matchCase)) break;
     }
-    INT value = 0;
+    ULONGLONG value = 0;
     for (;;) {
-        if (!src.next(src.ctx, &c)) return 0;
-        if (c == '\r' || c == '\n') break;
+        if (!src.next(src.ctx, &c)) return FALSE;
+        if (c == '\r' || (c == '\n' && scan.lfEnds)) break;
         if (c == ' ') continue;
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + (c - '0');
-        if (value > kMaxResolution) return 0;  // an overflowing decimal is no value
+        if (c < '0' || c > '9') return FALSE;
+        const ULONGLONG digit = (ULONGLONG)(c - '0');
+        // A value growing past the limit is no value (and never wraps).
+        if (digit > scan.maxValue || value > (scan.maxValue - digit) / 10) return FALSE;
+        value = value * 10 + digit;
     }
-    return value == 300 || value == 600 ? value : 0;
+    if (scan.takeOneMore && !src.next(src.ctx, &c)) return FALSE;
+    *pValue = value;
+    return TRUE;
+}
+
+INT SolvaneScanResolution(const SOLVANEBYTES& src, bool matchCase)
+{
+    const SOLVANEKEYSCAN scan{kResolutionKey, matchCase, true, false, kMaxResolution};
+    ULONGLONG value = 0;
+    if (!SolvaneScanKey(src, scan, &value)) return 0;
+    return value == 300 || value == 600 ? (INT)value : 0;
 }
 
 BOOL SolvaneIsModelHead(const char* maker, const char* model, bool matchCase)

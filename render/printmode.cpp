@@ -3,9 +3,9 @@
 // header with the DryTime setting patched into the binary part.
 #include "render/printmode.h"
 
-#include <cstring>
+#include <cstdint>
 
-#include "lib/pathpolicy.h"
+#include "lib/solvane_map.h"
 #include "platform/nt/modules.h"
 #include "render/output.h"
 #include "render/pdev.h"
@@ -18,30 +18,24 @@ void OutputSolvaneData(PDEV* pdev)
     const DRIVEREXTRA* px = &pdev->dm.dmExtra;
     ULONG textSize = pdev->PrintModeTextSize, dataSize = pdev->PrintModeDataSize;
     if (textSize == 0 && dataSize == 0) return;
-    if (!IsAllowedDataFile(px->IccProfileName, MAX_PATH)) return;
-    WCHAR path[MAX_PATH];
-    std::memcpy(path, px->IccProfileName, sizeof path);
-    path[MAX_PATH - 1] = 0;
-    HANDLE h = EngLoadModule(path);
-    if (!h) return;
+    const BYTE* pb = nullptr;
     ULONG cbFile = 0;
-    const BYTE* pb = (const BYTE*)EngMapModule(h, &cbFile);
-    if (pb) {
-        uint64_t off = pdev->PrintModeOffset;
-        // Every offset is checked again here: the file may have changed since it was read.
-        if (off + textSize < cbFile) {
-            pswrite(pdev, pb + off, textSize);
-            uint64_t bin = off + textSize;
-            if (bin + dataSize < cbFile) {
-                const BYTE* pbData = pb + bin;
-                if (dataSize > SOLVANE_DRYTIME_AT + 1) {
-                    BYTE dry[2] = {(BYTE)(px->DryTime >> 8), (BYTE)px->DryTime};
-                    pswrite(pdev, pbData, SOLVANE_DRYTIME_AT);
-                    pswrite(pdev, dry, 2);
-                    pswrite(pdev, pbData + SOLVANE_DRYTIME_AT + 2, dataSize - SOLVANE_DRYTIME_AT - 2);
-                } else {
-                    pswrite(pdev, pbData, dataSize);
-                }
+    HANDLE h = SolvaneMapFile(px->IccProfileName, sizeof px->IccProfileName / sizeof(WCHAR), &pb, &cbFile);
+    if (!h) return;
+    uint64_t off = pdev->PrintModeOffset;
+    // Every offset is checked again here: the file may have changed since it was read.
+    if (off + textSize < cbFile) {
+        pswrite(pdev, pb + off, textSize);
+        uint64_t bin = off + textSize;
+        if (bin + dataSize < cbFile) {
+            const BYTE* pbData = pb + bin;
+            if (dataSize > SOLVANE_DRYTIME_AT + 1) {
+                BYTE dry[2] = {(BYTE)(px->DryTime >> 8), (BYTE)px->DryTime};
+                pswrite(pdev, pbData, SOLVANE_DRYTIME_AT);
+                pswrite(pdev, dry, 2);
+                pswrite(pdev, pbData + SOLVANE_DRYTIME_AT + 2, dataSize - SOLVANE_DRYTIME_AT - 2);
+            } else {
+                pswrite(pdev, pbData, dataSize);
             }
         }
     }
