@@ -65,18 +65,26 @@ std::vector<std::string> Lines(const std::string& s)
     return v;
 }
 
+// The first tab-separated field of each line, as a script takes the model names.
+std::vector<std::string> FirstFields(const std::string& s)
+{
+    std::vector<std::string> v = Lines(s);
+    for (std::string& l : v) l = l.substr(0, l.find('\t'));
+    return v;
+}
+
 TEST_F(KvprintTest, ListsTheModelsInOrder)
 {
     Result r = Run("--list-models");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> names = Lines(r.out);
+    std::vector<std::string> names = FirstFields(r.out);
     ASSERT_EQ(names.size(), 62u);
     EXPECT_EQ(names[0], "Korvanta Plotter");
 }
 
 TEST_F(KvprintTest, PlaysTheSamplesForEveryModel)
 {
-    std::vector<std::string> names = Lines(Run("--list-models").out);
+    std::vector<std::string> names = FirstFields(Run("--list-models").out);
     ASSERT_EQ(names.size(), 62u);
     std::vector<std::string> jobs;
     for (const auto& e : std::filesystem::directory_iterator(kSamples))
@@ -132,7 +140,7 @@ TEST_F(KvprintTest, BadJobLinesGiveTheirLineNumber)
         {"# comment\n\npen 0 0 300\n", 3, "pen R G B"},
         {"line 1 2\n", 1, "move X Y to start a figure"},
         {"move 0 0\nstroke\nclose\n", 3, "move X Y to start a figure"},
-        {"brush hatch 6 0 0 0\n", 1, "brush none"},
+        {"brush hatch 6 0 0 0\n", 1, "brush hatch N R G B: N must be from 0 to 5"},
         {"style wavy\n", 1, "style solid"},
         {"clip 1 2 3 4\n", 1, "clip rect"},
         {"move 0 0\nfill evenodd\n", 2, "fill [winding]"},

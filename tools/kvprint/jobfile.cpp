@@ -1,6 +1,8 @@
 // The job file: one command a line, "#" begins a comment, numbers are
 // integers. Each line is checked here so that a bad job is refused before
 // the driver sees any of it.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +26,31 @@ struct LineReader {
         *err = std::string(path) + ":" + std::to_string(line) + ": expected " + what;
         return FALSE;
     }
+    // Records "FILE:LINE: expected usage: NAME must be from LO to HI" for the first word from
+    // words[first] that is a whole number outside [lo, hi], names taken in turn; FALSE when none is.
+    BOOL OutOfRange(const std::string& usage, const std::vector<std::string>& words, size_t first,
+                    std::initializer_list<const char*> names, long lo, long hi)
+    {
+        for (size_t i = first; i < words.size(); i++) {
+            errno = 0;
+            char* end = nullptr;
+            long v = std::strtol(words[i].c_str(), &end, 10);
+            if (end == words[i].c_str() || *end) continue;
+            if (errno != ERANGE && v >= lo && v <= hi) continue;
+            const char* name = names.begin()[(i - first) % names.size()];
+            Expected(usage + ": " + name + " must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+            return TRUE;
+        }
+        return FALSE;
+    }
 };
+
+// At most KVPRINT_QUOTE_MAX characters of a word for a message, marked when cut.
+std::string Quoted(const std::string& w)
+{
+    if (w.size() <= KVPRINT_QUOTE_MAX) return "\"" + w + "\"";
+    return "\"" + w.substr(0, KVPRINT_QUOTE_MAX) + "\"... (" + std::to_string(w.size()) + " characters)";
+}
 
 // Splits the words of a line, stopping at a comment.
 std::vector<std::string> Words(const std::string& text)
@@ -72,10 +98,16 @@ int HexDigit(char c)
     return -1;
 }
 
-// The bytes of a passthrough text with its \xHH escapes (and \\ for a backslash).
-BOOL PassthroughBytes(const std::string& text, std::string* pbytes)
+// The bytes of a passthrough text with its \xHH escapes (and \\ for a backslash); FALSE for a bad
+// escape, or with *pbTooLong as soon as the bytes pass KVPRINT_PASSTHROUGH_MAX.
+BOOL PassthroughBytes(const std::string& text, std::string* pbytes, BOOL* pbTooLong)
 {
+    *pbTooLong = FALSE;
     for (size_t i = 0; i < text.size(); i++) {
+        if (pbytes->size() >= KVPRINT_PASSTHROUGH_MAX) {
+            *pbTooLong = TRUE;
+            return FALSE;
+        }
         if (text[i] != '\\') {
             pbytes->push_back(text[i]);
         } else if (i + 1 < text.size() && text[i + 1] == '\\') {
@@ -93,6 +125,7 @@ BOOL PassthroughBytes(const std::string& text, std::string* pbytes)
 }
 
 const long kCoord = KVPRINT_COORD_MAX;
+const long kCoordLow = -KVPRINT_COORD_MAX - 1;
 
 // A raster operation a blit names: the blit has no source, so only operations
 // of the pattern and the destination are offered.
@@ -150,7 +183,13 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
                 return TRUE;
             }
         }
-        return r.Expected("pen R G B [WIDTH] with colours 0-255 and a width of 0 or more dots");
+        const std::string usage = "pen R G B [WIDTH] with colours 0-255 and a width of 0 or more dots";
+        if (w.size() == 4 || w.size() == 5) {
+            std::vector<std::string> rgb(w.begin(), w.begin() + 4);
+            if (r.OutOfRange(usage, rgb, 1, {"R", "G", "B"}, 0, 255)) return FALSE;
+            if (w.size() == 5 && r.OutOfRange(usage, w, 4, {"WIDTH"}, 0, kCoord)) return FALSE;
+        }
+        return r.Expected(usage);
     }
     if (k == "style") {
         static const char* const styles[] = {"solid", "dash", "dot", "dashdot", "dashdotdot"};
@@ -166,8 +205,12 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
             if (w.size() >= 3 && w.size() - 2 <= KVPRINT_STYLE_MAX && Numbers(w, 2, w.size() - 2, 1, kCoord, &c.args))
                 return TRUE;
         }
-        return r.Expected("style solid|dash|dot|dashdot|dashdotdot or style custom L1 [L2 ...] with 1 to " +
-                          std::to_string(KVPRINT_STYLE_MAX) + " lengths of 1 dot or more");
+        const std::string usage = "style solid|dash|dot|dashdot|dashdotdot or style custom L1 [L2 ...] with 1 to " +
+                                  std::to_string(KVPRINT_STYLE_MAX) + " lengths of 1 dot or more";
+        if (c.op == OP_STYLE_CUSTOM && w.size() - 2 <= KVPRINT_STYLE_MAX &&
+            r.OutOfRange(usage, w, 2, {"each length"}, 1, kCoord))
+            return FALSE;
+        return r.Expected(usage);
     }
     if (k == "brush") {
         if (w.size() == 2 && w[1] == "none") {
@@ -200,22 +243,35 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
             c.bytes.assign((const char*)rows, sizeof rows);
             return TRUE;
         }
+        if (w.size() == 5 && w[1] == "solid" && r.OutOfRange("brush solid R G B", w, 2, {"R", "G", "B"}, 0, 255))
+            return FALSE;
+        if (w.size() == 6 && w[1] == "hatch" &&
+            (r.OutOfRange("brush hatch N R G B", std::vector<std::string>(w.begin(), w.begin() + 3), 2, {"N"}, 0, 5) ||
+             r.OutOfRange("brush hatch N R G B", w, 3, {"R", "G", "B"}, 0, 255)))
+            return FALSE;
         return r.Expected("brush none, brush solid R G B, brush hatch N R G B (N 0-5, colours 0-255) or "
                           "brush pattern FILE.pbm R G B R G B");
     }
     if (k == "move") {
         c.op = OP_MOVE;
-        return Numbers(w, 1, 2, -kCoord, kCoord, &c.args) || r.Expected("move X Y");
+        if (Numbers(w, 1, 2, kCoordLow, kCoord, &c.args)) return TRUE;
+        if (w.size() == 3 && r.OutOfRange("move X Y", w, 1, {"X", "Y"}, kCoordLow, kCoord)) return FALSE;
+        return r.Expected("move X Y");
     }
     if (k == "line") {
         c.op = OP_LINE;
-        if (w.size() >= 3 && (w.size() - 1) % 2 == 0 && Numbers(w, 1, w.size() - 1, -kCoord, kCoord, &c.args))
-            return TRUE;
+        BOOL pairs = w.size() >= 3 && (w.size() - 1) % 2 == 0;
+        if (pairs && Numbers(w, 1, w.size() - 1, kCoordLow, kCoord, &c.args)) return TRUE;
+        if (pairs && r.OutOfRange("line X Y [X Y ...]", w, 1, {"X", "Y"}, kCoordLow, kCoord)) return FALSE;
         return r.Expected("line X Y [X Y ...]");
     }
     if (k == "bezier") {
         c.op = OP_BEZIER;
-        return Numbers(w, 1, 6, -kCoord, kCoord, &c.args) || r.Expected("bezier X1 Y1 X2 Y2 X3 Y3");
+        if (Numbers(w, 1, 6, kCoordLow, kCoord, &c.args)) return TRUE;
+        if (w.size() == 7 &&
+            r.OutOfRange("bezier X1 Y1 X2 Y2 X3 Y3", w, 1, {"X1", "Y1", "X2", "Y2", "X3", "Y3"}, kCoordLow, kCoord))
+            return FALSE;
+        return r.Expected("bezier X1 Y1 X2 Y2 X3 Y3");
     }
     if (k == "close") {
         c.op = OP_CLOSE;
@@ -232,17 +288,22 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
     }
     if (k == "rect") {
         c.op = OP_RECT;
-        return Numbers(w, 1, 4, -kCoord, kCoord, &c.args) || r.Expected("rect X0 Y0 X1 Y1");
+        if (Numbers(w, 1, 4, kCoordLow, kCoord, &c.args)) return TRUE;
+        if (w.size() == 5 && r.OutOfRange("rect X0 Y0 X1 Y1", w, 1, {"X0", "Y0", "X1", "Y1"}, kCoordLow, kCoord))
+            return FALSE;
+        return r.Expected("rect X0 Y0 X1 Y1");
     }
     if (k == "blit") {
         c.op = OP_BLIT;
         const BLITROP* prop = w.size() == 6 ? FindBlitRop(w[5]) : nullptr;
         if (prop) {
             std::vector<std::string> rect(w.begin(), w.end() - 1);
-            if (Numbers(rect, 1, 4, -kCoord, kCoord, &c.args)) {
+            if (Numbers(rect, 1, 4, kCoordLow, kCoord, &c.args)) {
                 c.args.push_back((long)Rop4(prop->rop3));
                 return TRUE;
             }
+            if (r.OutOfRange("blit X0 Y0 X1 Y1 ROP", rect, 1, {"X0", "Y0", "X1", "Y1"}, kCoordLow, kCoord))
+                return FALSE;
         }
         return r.Expected("blit X0 Y0 X1 Y1 ROP with ROP one of " + BlitRopNames());
     }
@@ -252,31 +313,49 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
             return TRUE;
         }
         c.op = OP_CLIP_RECT;
-        if (w.size() == 6 && w[1] == "rect" && Numbers(w, 2, 4, -kCoord, kCoord, &c.args)) return TRUE;
+        if (w.size() == 6 && w[1] == "rect" && Numbers(w, 2, 4, kCoordLow, kCoord, &c.args)) return TRUE;
+        if (w.size() == 6 && w[1] == "rect" &&
+            r.OutOfRange("clip rect X0 Y0 X1 Y1", w, 2, {"X0", "Y0", "X1", "Y1"}, kCoordLow, kCoord))
+            return FALSE;
         return r.Expected("clip rect X0 Y0 X1 Y1 or clip none");
     }
     if (k == "copies") {
         c.op = OP_COPIES;
-        return Numbers(w, 1, 1, 0, 0x7FFFFFFF, &c.args) || r.Expected("copies N with N of 0 or more");
+        if (Numbers(w, 1, 1, 0, 0x7FFFFFFF, &c.args)) return TRUE;
+        if (w.size() == 2 && r.OutOfRange("copies N", w, 1, {"N"}, 0, 0x7FFFFFFF)) return FALSE;
+        return r.Expected("copies N with N of 0 or more");
     }
     if (k == "passthrough") {
         c.op = OP_PASSTHROUGH;
         size_t at = text.find("passthrough") + std::strlen("passthrough");
         std::string rest = at < text.size() ? text.substr(at + 1) : std::string();
         if (!rest.empty() && rest.back() == '\r') rest.pop_back();
-        if (at >= text.size() || !PassthroughBytes(rest, &c.bytes) || c.bytes.size() > KVPRINT_PASSTHROUGH_MAX)
+        BOOL bTooLong = FALSE;
+        if (at >= text.size() || !PassthroughBytes(rest, &c.bytes, &bTooLong)) {
+            c.bytes.clear();
+            if (bTooLong)
+                return r.Expected("passthrough TEXT of at most " + std::to_string(KVPRINT_PASSTHROUGH_MAX) +
+                                  " bytes, not more");
             return r.Expected("passthrough TEXT (at most 65535 bytes, \\xHH escapes)");
+        }
         return TRUE;
     }
     return r.Expected("a command (page, pen, style, brush, move, line, bezier, close, stroke, fill, strokefill, "
-                      "rect, blit, clip, copies, passthrough), not \"" +
-                      k + "\"");
+                      "rect, blit, clip, copies, passthrough), not " +
+                      Quoted(k));
 }
 
 }  // namespace
 
 BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* err)
 {
+    // Only a regular file is a job: a directory would read as an empty job.
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        *err =
+            std::string(path) + (S_ISDIR(st.st_mode) ? ": is a directory, not a job file" : ": is not a regular file");
+        return FALSE;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *err = std::string(path) + ": cannot be read";

@@ -20,6 +20,7 @@
 #define KVPRINT_DATA_FILE KV_DRIVER_VERSION_DIRECTORY u"\\KVRD.PPD"
 #define KVPRINT_COORD_MAX 0x07FFFFFF  // largest coordinate that fits 28.4 fixed point
 #define KVPRINT_PASSTHROUGH_MAX 0xFFFF
+#define KVPRINT_QUOTE_MAX 40  // characters of a bad word quoted in a message
 #define KVPRINT_NEAREST_NAMES 5
 #define KVPRINT_STYLE_MAX KVENG_STYLE_MAX  // entries of a custom dash array
 #define KVPRINT_PATTERN_SIZE 8             // pattern brushes are 8 x 8 dots, one byte a row
@@ -88,6 +89,26 @@ BOOL ApplySetting(DRIVERDEVMODE* pdm, const std::string& assignment, std::string
 // message.
 BOOL BuildCallerRecord(const std::u16string& model, const std::vector<std::string>& sets, DRIVERDEVMODE* pdm,
                        std::string* err);
+
+// ---- what a user chooses from ----
+// One form of a model: its paper code and name.
+struct PaperForm {
+    int code;
+    std::string name;
+};
+// The model's default record, made by the library; FALSE for an unknown model.
+BOOL ModelDefaultRecord(const std::u16string& model, DRIVERDEVMODE* pdm);
+// Prints one model a line: name, family, command form, default output, pens or cutter (tab-separated).
+int ListModels();
+// The forms of a model's paper class, in the library's order.
+std::vector<PaperForm> ModelForms(const std::u16string& model);
+// Prints the forms of a model, code and name a line.
+int ListPapers(const std::u16string& model);
+// The form name a typed paper name stands for: the whole name, or words that name
+// exactly one form of the model; FALSE with the candidates (or none) in err.
+BOOL ResolvePaperName(const std::u16string& model, const std::string& typed, std::string* pform, std::string* err);
+// Warns on standard error of each --set value the driver's merge will not keep, with what it uses instead.
+void WarnSettings(const std::u16string& model, const DRIVERDEVMODE& caller);
 
 // ---- printer and driver ----
 // Makes the sandbox and installs the printer for the model; FALSE with a message.

@@ -1,6 +1,8 @@
 // kvprint: plays a job file through the rendering driver into a device stream.
 //   kvprint [--model NAME] [--set FIELD=VALUE]... [-o FILE] [--driver PATH] JOB
 //   kvprint --list-models
+//   kvprint --list-papers [--model NAME]
+//   kvprint --help
 // Exit status 0 on success, 1 when the driver refused or failed the job, 2
 // for a bad command line or job file.
 #include <dlfcn.h>
@@ -19,10 +21,38 @@ namespace {
 
 const char kUsage[] = "usage: kvprint [--model NAME] [--set FIELD=VALUE]... [-o FILE] [--driver PATH] JOB\n"
                       "       kvprint --list-models\n"
+                      "       kvprint --list-papers [--model NAME]\n"
+                      "       kvprint --help\n"
                       "  FIELD: orientation=portrait|landscape, paper=CODE|FORM NAME, papersize=W,L (0.1 mm),\n"
                       "         copies=N, resolution=DPI; raster settings of the driver's pages:\n"
                       "         output=vector|raster|vectorraster|rastervector, binary=0|1, compression=N,\n"
                       "         rotate=N, uses=cad|photo, dithering=none|coarse|fine|diffusion, method=N, memory=N\n";
+
+// The options and the job language, printed by --help after the usage.
+const char kHelp[] = "options:\n"
+                     "  --model NAME       the printer model (default \"Korvanta Plotter\"; see --list-models)\n"
+                     "  --set FIELD=VALUE  changes a field of the caller's settings (FIELD above)\n"
+                     "  -o FILE            writes the device stream to FILE (default standard output)\n"
+                     "  --driver PATH      the rendering driver to load\n"
+                     "  --list-models      one model a line: name, family, command form, default job, pens or cutter\n"
+                     "  --list-papers      the forms of the model: code and name\n"
+                     "  -h, --help         this text\n"
+                     "job commands (one a line, # starts a comment, coordinates in dots):\n"
+                     "  page                          starts another page (the first starts by itself)\n"
+                     "  pen R G B [WIDTH]             stroke colour and width\n"
+                     "  style solid|dash|dot|dashdot|dashdotdot|custom L1 L2 ...   line style\n"
+                     "  brush none|solid R G B|hatch N R G B|pattern FILE.pbm R G B R G B   fill brush\n"
+                     "  move X Y                      starts a figure\n"
+                     "  line X Y [X Y ...]            lines from the current point\n"
+                     "  bezier X1 Y1 X2 Y2 X3 Y3      a curve from the current point\n"
+                     "  close                         closes the figure\n"
+                     "  stroke | fill [winding] | strokefill [winding]   draws the path\n"
+                     "  rect X0 Y0 X1 Y1              a rectangle figure\n"
+                     "  clip rect X0 Y0 X1 Y1 | clip none   the clip rectangle\n"
+                     "  blit X0 Y0 X1 Y1 ROP          paints a rectangle with the brush\n"
+                     "  copies N                      copies of the job\n"
+                     "  passthrough TEXT              raw bytes for the device (\\xHH escapes)\n"
+                     "exit status: 0 success, 1 the driver refused or failed the job, 2 bad command line or job\n";
 
 struct Options {
     std::u16string model = KVPRINT_DEFAULT_MODEL;
@@ -31,6 +61,8 @@ struct Options {
     const char* driver = nullptr;
     const char* job = nullptr;
     BOOL listModels = FALSE;
+    BOOL listPapers = FALSE;
+    BOOL help = FALSE;
 };
 
 int Usage(const std::string& why)
@@ -47,6 +79,10 @@ int ParseArgs(int argc, char** argv, Options* po)
         BOOL hasValue = i + 1 < argc;
         if (a == "--list-models") {
             po->listModels = TRUE;
+        } else if (a == "--list-papers") {
+            po->listPapers = TRUE;
+        } else if (a == "--help" || a == "-h") {
+            po->help = TRUE;
         } else if (a == "--model" || a == "--set" || a == "-o" || a == "--driver") {
             if (!hasValue) return Usage(a + " needs a value");
             const char* v = argv[++i];
@@ -66,14 +102,8 @@ int ParseArgs(int argc, char** argv, Options* po)
             po->job = argv[i];
         }
     }
-    if (!po->listModels && !po->job) return Usage("no job file");
+    if (!po->help && !po->listModels && !po->listPapers && !po->job) return Usage("no job file");
     return -1;
-}
-
-int ListModels()
-{
-    for (int i = 0; i < ModelCount(); i++) std::printf("%s\n", Narrow(ModelNameAt(i)).c_str());
-    return KVPRINT_EXIT_OK;
 }
 
 // Writes the device stream; FALSE when the file cannot be written.
@@ -134,7 +164,8 @@ int Run(const Options& o, DEVMODEW* pdm, const std::vector<JobCommand>& cmds, HA
     } else if (!KvEngEndPage(&dev)) {
         failure = EntryFailed("the page end (DrvStartBanding/DrvNextBand/DrvSendPage)");
     } else if (!KvEngEndDoc(&dev, 0)) {
-        failure = EntryFailed("DrvEndDoc");
+        // The driver's last word on the job: a write to the spooler failed, so the stream is incomplete.
+        failure = EntryFailed("DrvEndDoc") + ": the spooler write failed, the job is incomplete";
     }
     if (dev.hsurf) KvEngDisableSurface(&dev);
     if (dev.dhpdev) KvEngDisablePDEV(&dev);
@@ -154,26 +185,22 @@ int Run(const Options& o, DEVMODEW* pdm, const std::vector<JobCommand>& cmds, HA
     return KVPRINT_EXIT_OK;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Plays the job for the model on the installed printer; the exit status.
+int PlayOnPrinter(Options& o, HANDLE hPrinter)
 {
-    Options o;
-    int rc = ParseArgs(argc, argv, &o);
-    if (rc >= 0) return rc;
-    if (o.listModels) return ListModels();
-
-    int row = FindModel(o.model);
-    if (row < 0) {
-        std::string near;
-        for (const std::u16string& n : NearestModels(o.model, KVPRINT_NEAREST_NAMES)) near += "\n  " + Narrow(n);
-        std::fprintf(stderr, "kvprint: unknown model \"%s\"; the nearest names are:%s\n", Narrow(o.model).c_str(),
-                     near.c_str());
-        return KVPRINT_EXIT_USAGE;
+    // A paper a user names by words of a form name stands for that form of the model.
+    for (std::string& s : o.sets) {
+        if (s.compare(0, 6, "paper=") != 0) continue;
+        std::string value = s.substr(6), form, why;
+        if (value.empty() || value.find_first_not_of("0123456789") == std::string::npos) continue;
+        if (!ResolvePaperName(o.model, value, &form, &why)) {
+            std::fprintf(stderr, "kvprint: %s\n", why.c_str());
+            return KVPRINT_EXIT_USAGE;
+        }
+        s = "paper=" + form;
     }
-    o.model = ModelNameAt(row);
 
-    // Every --set is checked before anything is installed.
+    // Every --set is checked before the job is read or the driver loaded.
     DRIVERDEVMODE dm;
     std::memset(&dm, 0, sizeof dm);
     for (const std::string& s : o.sets) {
@@ -192,25 +219,56 @@ int main(int argc, char** argv)
     void* image = dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!image) return DriverFailed("cannot load the driver " + driver + ": " + dlerror());
     PFN_DrvEnableDriver pfnEnable = (PFN_DrvEnableDriver)dlsym(image, "DrvEnableDriver");
+    int rc;
     if (!pfnEnable) {
-        dlclose(image);
-        return DriverFailed(driver + " has no DrvEnableDriver");
-    }
-
-    HANDLE hPrinter = nullptr;
-    if (!InstallPrinter(o.model, &hPrinter, &err)) {
-        RemoveSandbox();
-        dlclose(image);
-        return DriverFailed(err);
-    }
-    // The model object of a whole record reads the data file the installation put in place.
-    if (!BuildCallerRecord(o.model, o.sets, &dm, &err)) {
+        rc = DriverFailed(driver + " has no DrvEnableDriver");
+    } else if (!BuildCallerRecord(o.model, o.sets, &dm, &err)) {
+        // The model object of a whole record reads the data file the installation put in place.
         rc = DriverFailed(err);
     } else {
+        if (!o.sets.empty()) WarnSettings(o.model, dm);
         rc = Run(o, o.sets.empty() ? nullptr : &dm.dmPublic, cmds, hPrinter, pfnEnable);
     }
+    dlclose(image);
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    int rc = ParseArgs(argc, argv, &o);
+    if (rc >= 0) return rc;
+    if (o.help) {
+        std::printf("%s%s", kUsage, kHelp);
+        return KVPRINT_EXIT_OK;
+    }
+
+    int row = FindModel(o.model);
+    if (row < 0) {
+        std::string near;
+        for (const std::u16string& n : NearestModels(o.model, KVPRINT_NEAREST_NAMES)) near += "\n  " + Narrow(n);
+        std::fprintf(stderr, "kvprint: unknown model \"%s\"; the nearest names are:%s\n", Narrow(o.model).c_str(),
+                     near.c_str());
+        return KVPRINT_EXIT_USAGE;
+    }
+    o.model = ModelNameAt(row);
+
+    // The library's model objects, the lists and the job all read the data file the installation puts in place.
+    HANDLE hPrinter = nullptr;
+    std::string err;
+    if (!InstallPrinter(o.model, &hPrinter, &err)) {
+        RemoveSandbox();
+        return DriverFailed(err);
+    }
+    if (o.listModels)
+        rc = ListModels();
+    else if (o.listPapers)
+        rc = ListPapers(o.model);
+    else
+        rc = PlayOnPrinter(o, hPrinter);
     ClosePrinter(hPrinter);
     RemoveSandbox();
-    dlclose(image);
     return rc;
 }
