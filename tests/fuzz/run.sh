@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs each for
-# FUZZ_SECONDS (default 20) on a copy of its seed corpus. Exits non-zero when
+# FUZZ_SECONDS (default 10, as .ci/run passes) on a copy of its seed corpus. Exits non-zero when
 # a target crashes; the crashing input is left in build-fuzz/fuzz-artifacts/.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:-10}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=$(nproc)
 
