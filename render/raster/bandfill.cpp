@@ -1,0 +1,344 @@
+// The segment clipper, the 1-dot line drawers and the span fillers shared by
+// the raster stroke and area painters.
+#include "render/raster/bandfill.h"
+
+#include "platform/nt/winddi.h"
+
+static const BYTE SolidPattern[2 * BAND_SOLID_SIZE] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+static const BYTE WhiteBgr[3] = {BAND_WHITE, BAND_WHITE, BAND_WHITE};
+static const BYTE WhiteInks[BAND_PLANES_MAX] = {BAND_WHITE, BAND_WHITE, BAND_WHITE, BAND_WHITE};
+
+LONG CheckAreaFlag(const RECTL* clip, const POINTL* p)
+{
+    LONG code = 0;
+    if (p->x < clip->left) code |= 1;
+    if (p->x > clip->right) code |= 2;
+    if (p->y < clip->top) code |= 4;
+    if (p->y > clip->bottom) code |= 8;
+    return code;
+}
+
+// p's coordinate a moved along the segment to where its coordinate b meets edge.
+static LONG EdgeCal(LONG pa, LONG qa, LONG pb, LONG qb, LONG edge)
+{
+    if (qb == pb) return pa;
+    return pa + EngMulDiv(qa - pa, edge - pb, qb - pb);
+}
+
+LONG xmin_cal_R(const RECTL* clip, const POINTL* p, const POINTL* q)
+{
+    return EdgeCal(p->y, q->y, p->x, q->x, clip->left);
+}
+LONG xmax_cal_R(const RECTL* clip, const POINTL* p, const POINTL* q)
+{
+    return EdgeCal(p->y, q->y, p->x, q->x, clip->right);
+}
+LONG ymin_cal_R(const RECTL* clip, const POINTL* p, const POINTL* q)
+{
+    return EdgeCal(p->x, q->x, p->y, q->y, clip->top);
+}
+LONG ymax_cal_R(const RECTL* clip, const POINTL* p, const POINTL* q)
+{
+    return EdgeCal(p->x, q->x, p->y, q->y, clip->bottom);
+}
+
+// Moves p once onto the x edge its code names and then, with its new code, once onto the y edge.
+static void MoveOntoEdges(const RECTL* clip, POINTL* p, const POINTL* q)
+{
+    LONG code = CheckAreaFlag(clip, p);
+    if (code & 1) {
+        p->y = xmin_cal_R(clip, p, q);
+        p->x = clip->left;
+    } else if (code & 2) {
+        p->y = xmax_cal_R(clip, p, q);
+        p->x = clip->right;
+    }
+    code = CheckAreaFlag(clip, p);
+    if (code & 4) {
+        p->x = ymin_cal_R(clip, p, q);
+        p->y = clip->top;
+    } else if (code & 8) {
+        p->x = ymax_cal_R(clip, p, q);
+        p->y = clip->bottom;
+    }
+}
+
+BOOL doClip(const RECTL* clip, POINTL* p0, POINTL* p1)
+{
+    LONG c0 = CheckAreaFlag(clip, p0);
+    LONG c1 = CheckAreaFlag(clip, p1);
+    if ((c0 | c1) == 0) return TRUE;
+    if (c0 & c1) return FALSE;
+    if (c0) {
+        MoveOntoEdges(clip, p0, p1);
+        c0 = CheckAreaFlag(clip, p0);
+        if (c0 & c1) return FALSE;
+    }
+    if (c1) {
+        MoveOntoEdges(clip, p1, p0);
+        c1 = CheckAreaFlag(clip, p1);
+    }
+    return (c0 & c1) ? FALSE : TRUE;
+}
+
+BOOL BandBitOn(const BANDTARGET* t, BYTE v, LONG x, LONG y)
+{
+    return v < t->pMatrix[x & (BAND_MATRIX_SIZE - 1)][y & (BAND_MATRIX_SIZE - 1)];
+}
+
+BOOL BandBitOff(const BANDTARGET* t, BYTE v, LONG x, LONG y)
+{
+    return t->pMatrix[x & (BAND_MATRIX_SIZE - 1)][y & (BAND_MATRIX_SIZE - 1)] < v;
+}
+
+ULONG BandRgbPixel(const BYTE* bgr)
+{
+    return (ULONG)bgr[2] | ((ULONG)bgr[1] << 8) | ((ULONG)bgr[0] << 16) | ((ULONG)BAND_KIND_DRAWN << 24);
+}
+
+// Sets one pixel of the planes to the inks: a line replaces what lay under it.
+static void PutInkPixel(const BANDTARGET* t, LONG x, LONG y, const BYTE* inks)
+{
+    for (SHORT p = 0; p < t->cPlanes; p++) {
+        if (t->bBytePlanes) {
+            t->pjPlane[p][(LONGLONG)y * t->cjRow + x] = inks[p];
+            continue;
+        }
+        BYTE* pb = t->pjPlane[p] + (LONGLONG)y * t->cjRow + (x >> 3);
+        BYTE bit = (BYTE)(0x80 >> (x & 7));
+        if (BandBitOn(t, inks[p], x, y))
+            *pb |= bit;
+        else
+            *pb &= (BYTE)~bit;
+    }
+}
+
+static void PutRgbPixel(const BANDTARGET* t, LONG x, LONG y, const BYTE* bgr)
+{
+    t->pulRgb[(LONGLONG)y * t->cjRow + x] = BandRgbPixel(bgr);
+}
+
+// Walks the line by the error rule and hands every pixel inside the band to put.
+template <typename PUT>
+static void WalkLine(const BANDTARGET* t, LONG dx, LONG dy, LONG x0, LONG y0, LONG x1, LONG y1, PUT put)
+{
+    LONG adx = dx < 0 ? -dx : dx;
+    LONG sx = dx < 0 ? -1 : 1;
+    LONG x = x0, y = y0;
+    LONG err = 0;
+    if (dy >= adx) {
+        for (; y <= y1; y++) {
+            err += adx;
+            if (err > dy) {
+                x += sx;
+                err -= dy;
+            }
+            if (x >= 0 && x < t->cx && y >= 0 && y < t->cy) put(x, y);
+        }
+    } else {
+        for (LONG i = 0; i <= adx; i++, x += sx) {
+            err += dy;
+            if (err > adx) {
+                y++;
+                err -= adx;
+            }
+            if (x >= 0 && x < t->cx && y >= 0 && y < t->cy) put(x, y);
+        }
+    }
+    (void)x1;
+}
+
+void do1line(const BANDTARGET* t, LONG dx, LONG dy, LONG x0, LONG y0, LONG x1, LONG y1, const BYTE* inks)
+{
+    WalkLine(t, dx, dy, x0, y0, x1, y1, [&](LONG x, LONG y) { PutInkPixel(t, x, y, inks); });
+}
+
+void doRgb1line(const BANDTARGET* t, LONG dx, LONG dy, LONG x0, LONG y0, LONG x1, LONG y1, const BYTE* bgr)
+{
+    WalkLine(t, dx, dy, x0, y0, x1, y1, [&](LONG x, LONG y) { PutRgbPixel(t, x, y, bgr); });
+}
+
+// Keeps the mask and no-operation codes of a plane fill; every other becomes copy.
+static ULONG PlaneOp(ULONG op) { return (op == BOP_MASK || op == BOP_NOP) ? op : BOP_COPY; }
+
+static LONG Mod(LONG v, LONG s)
+{
+    LONG m = v % s;
+    return m < 0 ? m + s : m;
+}
+
+// TRUE when pattern pixel (x, y) of size s is a set bit.
+static BOOL PatternBit(const BYTE* pattern, LONG s, LONG x, LONG y)
+{
+    LONG px = Mod(x, s), py = Mod(y, s);
+    return (pattern[py * ((s + 7) / 8) + px / 8] & (0x80 >> (px % 8))) != 0;
+}
+
+// Clips span [x0, x1) of row y to the band; FALSE when nothing is left.
+static BOOL BandSpan(const BANDTARGET* t, LONG y, LONG* x0, LONG* x1)
+{
+    if (y < 0 || y >= t->cy) return FALSE;
+    if (*x0 < 0) *x0 = 0;
+    if (*x1 > t->cx) *x1 = t->cx;
+    return *x0 < *x1;
+}
+
+// One bit-plane pixel under operation op with ink v: the new bit.
+static BOOL PlaneBit(const BANDTARGET* t, ULONG op, BYTE v, LONG x, LONG y, BOOL old)
+{
+    switch (op) {
+    case BOP_ADDINK:
+        if (v == 0) return TRUE;
+        if (v == BAND_WHITE) return old;
+        return old || BandBitOn(t, v, x, y);
+    case BOP_LIGHTEN:
+        if (v == BAND_WHITE) return FALSE;
+        if (v == 0) return old;
+        return old && !BandBitOff(t, v, x, y);
+    case BOP_MASK:
+        return old || BandBitOn(t, v, x, y);
+    case BOP_NOP:
+        return old;
+    default:
+        return BandBitOn(t, v, x, y);
+    }
+}
+
+static BYTE PlaneByte(ULONG op, BYTE v, BYTE old)
+{
+    switch (op) {
+    case BOP_MASK:
+    case BOP_ADDINK:
+        return (BYTE)(old & v);
+    case BOP_LIGHTEN:
+        return (BYTE)(old | v);
+    case BOP_NOP:
+        return old;
+    default:
+        return v;
+    }
+}
+
+void doLines(const BANDTARGET* t, LONG count, const LONG* spans, const BYTE* fore, const BYTE* back,
+             const BYTE* pattern, SHORT size, ULONG rop)
+{
+    if (size <= 0 || count < 2) return;
+    ULONG opF, opB;
+    if (rop == BOP_ADDINK || rop == BOP_LIGHTEN) {
+        opF = opB = rop;
+    } else {
+        opF = PlaneOp(rop & 0xFF);
+        opB = PlaneOp((rop >> 8) & 0xFF);
+    }
+    LONG y = spans[1];
+    for (LONG i = 1; i < count; i++) {
+        LONG x0 = spans[2 * i], x1 = spans[2 * i + 1];
+        if (!BandSpan(t, y, &x0, &x1)) continue;
+        for (SHORT p = 0; p < t->cPlanes; p++) {
+            BYTE* row = t->pjPlane[p] + (LONGLONG)y * t->cjRow;
+            if (t->bBytePlanes) {
+                for (LONG x = x0; x < x1; x++) {
+                    BOOL f = PatternBit(pattern, size, x, y);
+                    row[x] = PlaneByte(f ? opF : opB, f ? fore[p] : back[p], row[x]);
+                }
+                continue;
+            }
+            // Gathered per byte: the pixels outside the span keep their bits.
+            for (LONG x = x0; x < x1;) {
+                LONG xEnd = (x | 7) + 1;
+                if (xEnd > x1) xEnd = x1;
+                BYTE b = row[x >> 3];
+                for (; x < xEnd; x++) {
+                    BOOL f = PatternBit(pattern, size, x, y);
+                    BYTE bit = (BYTE)(0x80 >> (x & 7));
+                    if (PlaneBit(t, f ? opF : opB, f ? fore[p] : back[p], x, y, (b & bit) != 0))
+                        b |= bit;
+                    else
+                        b &= (BYTE)~bit;
+                }
+                row[(x - 1) >> 3] = b;
+            }
+        }
+    }
+}
+
+BYTE BandRgbOp(ULONG op, BYTE P, BYTE D)
+{
+    switch (op) {
+    case 1:
+        return 0;
+    case 2:
+        return (BYTE) ~(P | D);
+    case 3:
+        return (BYTE)(D & ~P);
+    case 4:
+        return (BYTE)~P;
+    case 5:
+        return (BYTE)(P & ~D);
+    case 6:
+        return (BYTE)~D;
+    case 7:
+        return (BYTE)(P ^ D);
+    case 8:
+        return (BYTE) ~(P & D);
+    case 9:
+    case BOP_ADDINK:
+        return (BYTE)(P & D);
+    case 10:
+        return (BYTE) ~(P ^ D);
+    case 11:
+        return D;
+    case 12:
+        return (BYTE)(D | ~P);
+    case 13:
+        return P;
+    case 14:
+        return (BYTE)(P | ~D);
+    case 15:
+    case BOP_LIGHTEN:
+        return (BYTE)(P | D);
+    case 16:
+        return 0xFF;
+    default:
+        return P;
+    }
+}
+
+// The colour band pixel d under operation op with colour bgr.
+ULONG BandRgbApply(ULONG op, const BYTE* bgr, ULONG d)
+{
+    BYTE r = BandRgbOp(op, bgr[2], (BYTE)d);
+    BYTE g = BandRgbOp(op, bgr[1], (BYTE)(d >> 8));
+    BYTE b = BandRgbOp(op, bgr[0], (BYTE)(d >> 16));
+    return (ULONG)r | ((ULONG)g << 8) | ((ULONG)b << 16) | ((ULONG)BAND_KIND_DRAWN << 24);
+}
+
+void doRgbLines(const BANDTARGET* t, LONG count, const LONG* spans, const BYTE* fore, const BYTE* back,
+                const BYTE* pattern, SHORT size, ULONG rop)
+{
+    if (size <= 0 || count < 2) return;
+    ULONG opF = rop, opB = rop;
+    if (rop != BOP_ADDINK && rop != BOP_LIGHTEN) {
+        opF = rop & 0xFF;
+        opB = (rop >> 8) & 0xFF;
+    }
+    LONG y = spans[1];
+    for (LONG i = 1; i < count; i++) {
+        LONG x0 = spans[2 * i], x1 = spans[2 * i + 1];
+        if (!BandSpan(t, y, &x0, &x1)) continue;
+        ULONG* row = t->pulRgb + (LONGLONG)y * t->cjRow;
+        for (LONG x = x0; x < x1; x++) {
+            BOOL f = PatternBit(pattern, size, x, y);
+            row[x] = BandRgbApply(f ? opF : opB, f ? fore : back, row[x]);
+        }
+    }
+}
+
+void doScanline(const BANDTARGET* t, const BYTE* color, LONG count, const LONG* spans, ULONG rop)
+{
+    if (t->pulRgb)
+        doRgbLines(t, count, spans, color, WhiteBgr, SolidPattern, BAND_SOLID_SIZE, rop);
+    else
+        doLines(t, count, spans, color, WhiteInks, SolidPattern, BAND_SOLID_SIZE, rop);
+}
