@@ -16,6 +16,7 @@
 #include "platform/nt/lasterror.h"
 #include "platform/nt/spooler.h"
 #include "tools/kvprint/kvprint.h"
+#include "tools/kvprint/win16play.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ const char kUsage[] = "usage: kvprint [--model NAME] [--set FIELD=VALUE]... [-o 
                       "       kvprint --list-models\n"
                       "       kvprint --list-papers [--model NAME]\n"
                       "       kvprint --help\n"
+                      "       kvprint --win16 ... (the 16-bit driver KORVANTA; kvprint --win16 for its usage)\n"
                       "  FIELD: orientation=portrait|landscape, paper=CODE|FORM NAME, papersize=W,L (0.1 mm),\n"
                       "         copies=N, resolution=DPI; raster settings of the driver's pages:\n"
                       "         output=vector|raster|vectorraster|rastervector, binary=0|1, compression=N,\n"
@@ -237,6 +239,8 @@ int PlayOnPrinter(Options& o, HANDLE hPrinter)
 
 int main(int argc, char** argv)
 {
+    // The 16-bit driver has a player of its own.
+    if (WantsWin16(argc, argv)) return RunWin16(argc, argv);
     Options o;
     int rc = ParseArgs(argc, argv, &o);
     if (rc >= 0) return rc;
