@@ -107,7 +107,8 @@ TEST_F(DriverTest, EveryModelEnablesPlaysAndLeavesNothingBehind)
         hPpdSemaphore = nullptr;
         TestPrinter tp;
         ASSERT_TRUE(SetupPrinter(tp, name.c_str()));
-        ASSERT_TRUE(EnableAll(tp));
+        DRIVERDEVMODE dm = DefaultRecordWithColourTable(row);
+        ASSERT_TRUE(EnableAll(tp, &dm.dmPublic));
         PDEV* pdev = Pdev(tp);
         EXPECT_TRUE(bValidatePDEV(pdev));
         EXPECT_EQ(pdev->dm.dmExtra.ModelIndex, (DWORD)row);
@@ -130,8 +131,9 @@ TEST_F(DriverTest, EveryFailingAllocationOfEnablingIsClean)
         hPpdSemaphore = nullptr;
         TestPrinter tp;
         ASSERT_TRUE(SetupPrinter(tp, name.c_str()));
+        DRIVERDEVMODE dm = DefaultRecordWithColourTable(row);
         LONG before = KvMemAllocationCount();
-        ASSERT_TRUE(EnableAll(tp));
+        ASSERT_TRUE(EnableAll(tp, &dm.dmPublic));
         LONG made = KvMemAllocationCount() - before;
         TeardownPrinter(tp);
         ASSERT_GT(made, 2);
@@ -141,8 +143,9 @@ TEST_F(DriverTest, EveryFailingAllocationOfEnablingIsClean)
             KvLedgerResetAll();
             hPpdSemaphore = nullptr;
             ASSERT_TRUE(SetupPrinter(tp, name.c_str()));
+            dm = DefaultRecordWithColourTable(row);
             KvMemFailAllocation(n);
-            BOOL ok = EnableAll(tp);
+            BOOL ok = EnableAll(tp, &dm.dmPublic);
             EXPECT_EQ(KvMemFailedCount(), 1);
             if (!ok) failures++;
             // An allocation the driver can do without (a printer default it

@@ -31,6 +31,7 @@ DRIVERDEVMODE CallerRecord(int row, ULONG set, ULONG clear, WORD driverUses)
     dm.dmExtra.OptionFlags = (dm.dmExtra.OptionFlags & ~clear) | set;
     dm.dmExtra.DriverUses = driverUses;
     dm.dmExtra.RasterUseMem = 1;
+    NameColourTable(&dm);
     return dm;
 }
 
@@ -145,7 +146,8 @@ TEST_F(PassesTest, LaterPrintAndCutPagesChooseTheirPassAndEndTheLongPlotFirst)
         ReleaseDriverGlobals();
         KvLedgerResetAll();
         tp = TestPrinter{};
-        Enable(c.row, nullptr);
+        DRIVERDEVMODE dm = DefaultRecordWithColourTable(c.row);
+        Enable(c.row, &dm);
         PDEV* pdev = Pdev(tp);
         SURFOBJ* pso = tp.dev.pso;
         pdev->dm.dmExtra.OutputMode = c.outputMode;

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/defaults.h"
 #include "lib/modeldb.h"
+#include "lib/ppdobj.h"
 #include "lib/printerprops.h"
 #include "platform/nt/files.h"
 #include "platform/nt/spooler.h"
@@ -44,6 +46,30 @@ std::string SinkBytes(const char16_t* printer)
     std::string s((size_t)n, '\0');
     KvSpoolerSinkGet(printer, s.data(), s.size());
     return s;
+}
+
+void NameColourTable(DRIVERDEVMODE* pdm)
+{
+    static const char16_t kFile[] = KV_DRIVER_DIRECTORY u"\\TEST.TBL";
+    // Header, parameters and grid of a colour table file: the black curve
+    // exponent 1.0, no grey balance, and a grid whose black falls with the
+    // value level (full black at level 0) and holds no colour ink.
+    static BYTE file[12864] = {};
+    file[256] = 1;
+    for (int cell = 0; cell < 49 * 64; cell++) file[320 + 4 * cell] = (BYTE)(255 - 36 * (cell / 8 % 8));
+    KvFilesPut(kFile, file, sizeof file);
+    std::memcpy(pdm->dmExtra.ColorTableFileName, kFile, sizeof kFile);
+}
+
+DRIVERDEVMODE DefaultRecordWithColourTable(int row)
+{
+    std::u16string name = ModelName(row);
+    PPDDATA* ppd = PpdCreate(u"C:\\KVRD.PPD", name.c_str());
+    DRIVERDEVMODE dm;
+    SetDefaultDevMode(&dm, name.c_str(), ppd);
+    PpdDelete(ppd);
+    NameColourTable(&dm);
+    return dm;
 }
 
 std::u16string ModelName(int row) { return std::u16string(DeviceName_Info[row].ModelName); }

@@ -38,5 +38,12 @@ inline PDEV* Pdev(TestPrinter& tp) { return (PDEV*)tp.dev.dhpdev; }
 // Forgets the driver's global semaphore after a test (the ledger must end empty).
 void ReleaseDriverGlobals();
 
+// Installs a colour table file of zeros in the printer-driver directory and
+// names it in the record: jobs whose colour mode reads the driver's own
+// tables then find one when the surface is enabled.
+void NameColourTable(DRIVERDEVMODE* pdm);
+// A model's default record with the colour table file of NameColourTable.
+DRIVERDEVMODE DefaultRecordWithColourTable(int row);
+
 // The model name of a row of the model list, as UTF-16.
 std::u16string ModelName(int row);

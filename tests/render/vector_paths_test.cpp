@@ -221,7 +221,8 @@ std::string PrintAndCutPage(bool withCutLine)
 {
     TestPrinter tp;
     EXPECT_TRUE(SetupPrinter(tp, ModelName(53).c_str()));
-    EXPECT_TRUE(EnableAll(tp));
+    DRIVERDEVMODE dm = DefaultRecordWithColourTable(53);
+    EXPECT_TRUE(EnableAll(tp, &dm.dmPublic));
     EXPECT_TRUE(Pdev(tp)->dm.dmExtra.OptionFlags & OF_RasterVector);
     KvEngStartDoc(&tp.dev, nullptr, 1);
     KvEngStartPage(&tp.dev);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/nt/files.h"
+#include "render/raster/colortable.h"
 #include "render/raster/pageout.h"
 #include "render/raster/raster_nt.h"
 #include "render/raster/raster_setup.h"
@@ -20,6 +22,24 @@ BOOL CaptureWrite(void* pv, const void* p, ULONG cb)
 }
 
 bool Turned(const PDEV* pdev) { return pdev->sRasterRotation == 90 || pdev->sRasterRotation == 270; }
+
+// The record's neutral colour settings (adjustments at 50, straight tone
+// curves) and, for the driver's own tables, a colour table file.
+bool NeutralColour(DRIVEREXTRA* x)
+{
+    x->Brightness = x->Contrast = x->Lightness = x->Saturation = 50;
+    for (BYTE* curve : x->ColorDetail) {
+        std::memset(curve, KV_TONE_NO_POINT, KV_TONE_POINTS);
+        curve[0] = 0;
+        curve[KV_TONE_POINTS - 1] = 100;
+    }
+    if (x->ColorAdjustMode != 1) return true;
+    static const char16_t kFile[] = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\rig.tbl";
+    static BYTE file[CT_FILE_BYTES] = {};
+    file[CT_P0_AT] = 1;  // black curve exponent 1.0: a file that is not refused
+    std::memcpy(x->ColorTableFileName, kFile, sizeof kFile);
+    return KvFilesPut(kFile, file, sizeof file);
+}
 
 }  // namespace
 
@@ -48,7 +68,7 @@ bool OpenRig(PageRig* rig, const RigJob& j)
     pdev->RasterDpi = j.dpi;
     pdev->cxPageRaster = j.cxPage;
     pdev->cyPageRaster = j.cyPage;
-    if (!InitializeRaster(pdev)) return false;
+    if (!NeutralColour(&x) || !InitializeRaster(pdev)) return false;
     pdev->cgs.cBlankRows = 0;
     if (j.bandLines > 0) {
         // Smaller bands than the budget gives, in the set-up's own buffers.

@@ -33,7 +33,8 @@ void FreeTestPdev(TestPdev& t)
 }
 
 struct Job {
-    WORD family = 4, uses = 1, method = 1, dithering = 3, mem = 1, rotate = 90, compression = 1, adjust = 1;
+    // ColorAdjustMode 2: photo jobs take the conversion tables and read no colour table file.
+    WORD family = 4, uses = 1, method = 1, dithering = 3, mem = 1, rotate = 90, compression = 1, adjust = 2;
     LONG cxPage = 4800, cyPage = 100000;
     ULONG flags = 0;  // OptionFlags besides Raster
     SHORT orientation = DMORIENT_PORTRAIT;
