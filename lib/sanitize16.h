@@ -16,5 +16,6 @@ BOOL SameNameNoCase16(const char* a, const char* b, size_t n);
 // 16-bit codes, counts, divisors, strings ended and zero-filled inside their
 // fields, paper extents and FeedLength within 160000, the two file names
 // through the path policy, no form-name bit in dmFields (the layout has no
-// such field). The header and every other value are kept.
+// such field), a positive dmPrintQuality (RasterResolution, else 254). The
+// header and every other value are kept.
 void SanitizeDevmode16(DRIVERDEVMODE16* pdm);

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr DWORD kNoRow = 0xFFFFFFFFu;  // the NT repair keeps name and family
+constexpr SHORT kPenDpi = 254;         // a resolution every model offers in its vector form
 
 char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
 
@@ -65,4 +66,8 @@ void SanitizeDevmode16(DRIVERDEVMODE16* pdm)
     p->dmSize = header.dmSize;
     p->dmDriverExtra = header.dmDriverExtra;
     p->dmFields = header.dmFields & ~(DWORD)DM_FORMNAME;  // this layout has no form-name field
+    // the resolution divides every size of the device record
+    if (p->dmPrintQuality <= 0)
+        p->dmPrintQuality =
+            x->RasterResolution > 0 && x->RasterResolution <= 0x7FFF ? (SHORT)x->RasterResolution : kPenDpi;
 }

@@ -213,6 +213,15 @@ TEST(Sanitize16, RepairsWhatCouldFaultAndKeepsTheRest)
     EXPECT_STREQ(x.ColorTableFileName, "C:\\WINDOWS\\SYSTEM\\COLOR\\TABLE.CTB");
     EXPECT_EQ(x.Brightness, 77);
     EXPECT_EQ(dm.dmPublic.dmSpecVersion, 0x0300) << "the header is kept";
+    // a resolution of 0 or less divides nothing
+    dm.dmPublic.dmPrintQuality = 0;
+    x.RasterResolution = 600;
+    SanitizeDevmode16(&dm);
+    EXPECT_EQ(dm.dmPublic.dmPrintQuality, 600);
+    dm.dmPublic.dmPrintQuality = -300;
+    x.RasterResolution = 0;
+    SanitizeDevmode16(&dm);
+    EXPECT_EQ(dm.dmPublic.dmPrintQuality, 254);
 }
 
 TEST(PathPolicy16, OnlyTheSystemDirectorysTree)
