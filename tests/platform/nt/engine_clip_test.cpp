@@ -286,3 +286,28 @@ TEST(EngineFillRegion, EvenOddAndWindingDifferOnANestedSquare)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineFillRegion, FarVerticesOfTheFixRangeFillWithoutOverflow)
+{
+    // A triangle whose edges span nearly the whole 28.4 range: the edge
+    // arithmetic is done wide, so the rows 5 to 19 of the clip are full.
+    const LONG far = 134217727;
+    KVENG_PATH* p = KvEngCreatePath();
+    KvEngPathMoveTo(p, LTOFX(far), 0);
+    KvEngPathLineTo(p, LTOFX(-far), LTOFX(10));
+    KvEngPathLineTo(p, 0, LTOFX(20));
+    KvEngPathClose(p);
+    KVENG_CLIP* t = KvEngCreateClipTrivial(SIZEL{100, 30});
+    KVENG_CLIP* r = KvEngPathRegion(p, FALSE, t);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Area(r), 15 * 100);
+    EXPECT_EQ(r->co.rclBounds.top, 5);
+    EXPECT_EQ(r->co.rclBounds.bottom, 20);
+    KvEngReleaseClip(r);
+    KvEngReleaseClip(t);
+    KvEngReleasePath(p);
+}
+
+}  // namespace
