@@ -198,6 +198,113 @@ def hatchfile_seeds():
     }
 
 
+# ---- print setting files and ICC profiles (raster engine) ----------------
+
+def lut16(grid, value=lambda i, j, k: (i, j, k), entries=512):
+    """An mft2 table of 3 inputs and 3 outputs: identity tables, the grid from value(i, j, k)."""
+    t = bytearray(b"mft2" + bytes(4))
+    t += struct.pack(">BBBB", 3, 3, grid, 0)
+    t += struct.pack(">9i", 65536, 0, 0, 0, 65536, 0, 0, 0, 65536)
+    t += struct.pack(">HH", entries, entries)
+    ramp = [round(i * 65535 / (entries - 1)) for i in range(entries)]
+    t += struct.pack(">%dH" % entries, *ramp) * 3
+    step = 65535 / (grid - 1)
+    for i in range(grid):
+        for j in range(grid):
+            for k in range(grid):
+                t += struct.pack(">HHH", *[round(v * step) % 65536 for v in value(i, j, k)])
+    t += struct.pack(">%dH" % entries, *ramp) * 3
+    return bytes(t)
+
+
+def icc_profile(tables, intent=0):
+    """A v2 'prtr' profile (RGB, Lab) whose B2A0.. tags hold the tables given."""
+    count = len(tables)
+    at = 128 + 4 + 12 * count
+    tags, data = b"", b""
+    for n, t in enumerate(tables):
+        tags += b"B2A%d" % n + struct.pack(">II", at + len(data), len(t))
+        data += t + bytes(-len(t) % 4)
+    size = at + len(data)
+    head = bytearray(128)
+    struct.pack_into(">I", head, 0, size)
+    put(head, 8, struct.pack(">I", 0x02100000))
+    put(head, 12, b"prtrRGB Lab ")
+    put(head, 36, b"acsp")
+    struct.pack_into(">I", head, 64, intent)
+    return bytes(head) + struct.pack(">I", count) + tags + data
+
+
+def tbu(blocks, iccs):
+    """A family-15 file: quality q from 1 with its print-mode block and embedded profile (b"" for none)."""
+    f = bytearray(1024)
+    put(f, 0, b"Korvanta")
+    put(f, 16, b"WM1064")
+    for q, (block, icc) in enumerate(zip(blocks, iccs), 1):
+        for off, data in ((120 + 40 * q, block), (120 + 40 * q + 36, icc)):
+            if data:
+                f += bytes(-len(f) % 4)
+                struct.pack_into("<I", f, off, len(f))
+                f += data
+    return bytes(f) + bytes(4)
+
+
+def plot_block(passes, direction, name, value):
+    return (bytes(4) + struct.pack("<H%dHH" % len(passes), len(passes), *passes, direction) +
+            name.ljust(8, b"\0")[:8] + struct.pack("<H", value))
+
+
+def wz3(slots):
+    """A family-19 file: {(ink, quality, base): data} for the pointer arrays at 160, 172, 196, 212."""
+    f = bytearray(1024)
+    put(f, 0, b"Korvanta")
+    put(f, 16, b"WZ2275")
+    for ink in {k[0] for k in slots}:
+        struct.pack_into("<I", f, 96 + 148 * ink, 1)
+    for (ink, q, base), data in slots.items():
+        f += bytes(-len(f) % 4)
+        struct.pack_into("<I", f, (37 * ink + q) * 4 + base, len(f))
+        f += data
+    return bytes(f) + bytes(4)
+
+
+def printset_seed(family, quality, ink, method, pass_, content):
+    sel = {15: 0, 16: 1, 19: 2}[family]
+    return struct.pack("<BHHHH", sel, quality, ink, method, pass_) + content
+
+
+def printset_seeds():
+    text = b"@PJL SET RESOLUTION=600\r\n@PJL PRINTMODE FORMAT:BINARY SIZE= 24\r\n"
+    small = icc_profile([lut16(2), lut16(3)])
+    tone = bytes(b for i in range(256) for b in (255 - i, 0))
+    fine = plot_block([2, 4, 8], 1, b"FINE", 5)
+    return {
+        "tbu_block_and_profile": printset_seed(15, 1, 0, 0, 0, tbu([text + bytes(range(24))], [small])),
+        "tbu_two_qualities": printset_seed(15, 2, 0, 0, 0,
+                                           tbu([text + bytes(24), b"@PJL PRINTMODE FORMAT:BINARY SIZE=  16\r\n" +
+                                                bytes(16)], [b"", small])),
+        "tbu_lower_case_key": printset_seed(15, 1, 0, 0, 0,
+                                            tbu([b"@pjl printmode format:binary size=16\r\n" + bytes(16)], [b""])),
+        "wz3_plot_modes": printset_seed(19, 1, 0, 0, 1, wz3({(0, 1, 160): fine, (0, 1, 196): plot_block(
+            [6], 0, b"SUPERFINE", 9), (0, 1, 212): tone, (0, 1, 172): small})),
+        "wz3_mono_second_ink": printset_seed(19, 2, 1, 1, 3, wz3({(1, 2, 196): fine, (1, 2, 212): tone})),
+        "plain_profile": printset_seed(16, 0, 0, 0, 0, small),
+        "empty": printset_seed(15, 1, 0, 0, 0, b""),
+    }
+
+
+def icc_seeds():
+    affine = lambda i, j, k: (i, j / 2 + i / 4, 4 - k)
+    return {
+        "affine_grid_5": b"\0" + icc_profile([lut16(5, affine)]),
+        "three_intents": b"\0" + icc_profile([lut16(2), lut16(3), lut16(4)], intent=2),
+        "monochrome_grid_9": b"\1" + icc_profile([lut16(9)]),
+        "whole_tables_grid_3": b"\2" + icc_profile([lut16(3, affine)]),
+        "intent_3": b"\0" + icc_profile([lut16(2)], intent=3),
+        "tables_of_256": b"\0" + icc_profile([lut16(2, entries=256)]),
+    }
+
+
 TARGETS = {
     "fuzz_devmode": devmode_seeds,
     "fuzz_printerprops": printerprops_seeds,
@@ -205,6 +312,8 @@ TARGETS = {
     "fuzz_pathpolicy": pathpolicy_seeds,
     "fuzz_format": format_seeds,
     "fuzz_hatchfile": hatchfile_seeds,
+    "fuzz_printset": printset_seeds,
+    "fuzz_icc": icc_seeds,
 }
 
 
