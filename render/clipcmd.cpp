@@ -16,24 +16,36 @@ static inline BOOL bNoWindow(const PDEV* p)
     return w->right <= w->left || w->top <= w->bottom;
 }
 
+// The window's edges in device dots, read once for each move or draw.
+struct WINEDGES {
+    LONG x1, x2, y1, y2;
+};
+
 // Window edges: rclWindow holds x1 left, y2 top, x2 right, y1 bottom.
-static inline LONG X1(const PDEV* p) { return bNoWindow(p) ? 0 : p->cgs.rclWindow.left; }
-static inline LONG X2(const PDEV* p) { return bNoWindow(p) ? PrintableWidthDots(p) : p->cgs.rclWindow.right; }
-static inline LONG Y1(const PDEV* p) { return bNoWindow(p) ? 0 : p->cgs.rclWindow.bottom; }
-static inline LONG Y2(const PDEV* p) { return bNoWindow(p) ? p->cgs.lDevHeight : p->cgs.rclWindow.top; }
+static inline WINEDGES Edges(const PDEV* p)
+{
+    if (bNoWindow(p)) return {0, PrintableWidthDots(p), 0, p->cgs.lDevHeight};
+    return {p->cgs.rclWindow.left, p->cgs.rclWindow.right, p->cgs.rclWindow.bottom, p->cgs.rclWindow.top};
+}
+
+static inline USHORT nArea(const WINEDGES* e, const POINTL* ppt)
+{
+    USHORT a = 0;
+    if (ppt->x > e->x2)
+        a |= CLIP_RIGHT;
+    else if (ppt->x < e->x1)
+        a |= CLIP_LEFT;
+    if (ppt->y > e->y2)
+        a |= CLIP_TOP;
+    else if (ppt->y < e->y1)
+        a |= CLIP_BOTTOM;
+    return a;
+}
 
 USHORT nCheckPointArea(const PDEV* pdev, const POINTL* ppt)
 {
-    USHORT a = 0;
-    if (ppt->x > X2(pdev))
-        a |= CLIP_RIGHT;
-    else if (ppt->x < X1(pdev))
-        a |= CLIP_LEFT;
-    if (ppt->y > Y2(pdev))
-        a |= CLIP_TOP;
-    else if (ppt->y < Y1(pdev))
-        a |= CLIP_BOTTOM;
-    return a;
+    WINEDGES e = Edges(pdev);
+    return nArea(&e, ppt);
 }
 
 // The y where P->Q meets the vertical line x.
@@ -50,24 +62,24 @@ static LONG XAtY(const POINTL* p, const POINTL* q, LONG y)
     return p->x + EngMulDiv(q->x - p->x, y - p->y, q->y - p->y);
 }
 
-LONG xmax_cal(const PDEV* pdev, const POINTL* p, const POINTL* q) { return YAtX(p, q, X2(pdev)); }
-LONG xmin_cal(const PDEV* pdev, const POINTL* p, const POINTL* q) { return YAtX(p, q, X1(pdev)); }
-LONG ymax_cal(const PDEV* pdev, const POINTL* p, const POINTL* q) { return XAtY(p, q, Y2(pdev)); }
-LONG ymin_cal(const PDEV* pdev, const POINTL* p, const POINTL* q) { return XAtY(p, q, Y1(pdev)); }
+LONG xmax_cal(const PDEV* pdev, const POINTL* p, const POINTL* q) { return YAtX(p, q, Edges(pdev).x2); }
+LONG xmin_cal(const PDEV* pdev, const POINTL* p, const POINTL* q) { return YAtX(p, q, Edges(pdev).x1); }
+LONG ymax_cal(const PDEV* pdev, const POINTL* p, const POINTL* q) { return XAtY(p, q, Edges(pdev).y2); }
+LONG ymin_cal(const PDEV* pdev, const POINTL* p, const POINTL* q) { return XAtY(p, q, Edges(pdev).y1); }
 
 // Moves P toward Q onto the window's edges by P's area code; returns P's new code.
-static USHORT nClipToward(const PDEV* pdev, POINTL* p, const POINTL* q, USHORT a)
+static USHORT nClipToward(const WINEDGES* e, POINTL* p, const POINTL* q, USHORT a)
 {
     if (a & CLIP_RIGHT)
-        *p = {X2(pdev), xmax_cal(pdev, p, q)};
+        *p = {e->x2, YAtX(p, q, e->x2)};
     else if (a & CLIP_LEFT)
-        *p = {X1(pdev), xmin_cal(pdev, p, q)};
-    a = nCheckPointArea(pdev, p);
+        *p = {e->x1, YAtX(p, q, e->x1)};
+    a = nArea(e, p);
     if (a & CLIP_TOP)
-        *p = {ymax_cal(pdev, p, q), Y2(pdev)};
+        *p = {XAtY(p, q, e->y2), e->y2};
     else if (a & CLIP_BOTTOM)
-        *p = {ymin_cal(pdev, p, q), Y1(pdev)};
-    return nCheckPointArea(pdev, p);
+        *p = {XAtY(p, q, e->y1), e->y1};
+    return nArea(e, p);
 }
 
 // Device point and surface point of each other: (x, H - y) both ways.
@@ -80,7 +92,8 @@ void ps_clipmoveto(PDEV* pdev, const POINTL* ppt)
         return;
     }
     POINTL dev = Flip(pdev, ppt);
-    pdev->cgs.sClipArea = nCheckPointArea(pdev, &dev);
+    WINEDGES e = Edges(pdev);
+    pdev->cgs.sClipArea = nArea(&e, &dev);
     if (pdev->cgs.sClipArea)
         pdev->cgs.ptlCur = *ppt;
     else
@@ -94,41 +107,47 @@ void ps_cliplineto(PDEV* pdev, const POINTL* ppt)
         return;
     }
     CGS* pcgs = &pdev->cgs;
-    POINTL A = Flip(pdev, &pcgs->ptlCur), B = Flip(pdev, ppt);
-    USHORT a = pcgs->sClipArea, b = nCheckPointArea(pdev, &B);
+    WINEDGES e = Edges(pdev);
+    // The start's code was kept when it was reached; only the end is tested here.
+    POINTL B = Flip(pdev, ppt);
+    USHORT a = pcgs->sClipArea, b = nArea(&e, &B);
     pcgs->sClipArea = b;
-    POINTL pt;
     if (a == 0 && b == 0) {
         ps_lineto(pdev, ppt);
-    } else if (a & b) {
+        pcgs->ptlCur = *ppt;
+        return;
+    }
+    POINTL A = Flip(pdev, &pcgs->ptlCur);
+    POINTL pt;
+    if (a & b) {
         // Wholly outside on one side: a corner code moves the pen to that window corner.
         if (a != b) {
             BOOL bCorner = TRUE;
             switch (a) {
             case CLIP_RIGHT | CLIP_TOP:
-                A = {X2(pdev), Y2(pdev)};
+                A = {e.x2, e.y2};
                 break;
             case CLIP_LEFT | CLIP_TOP:
-                A = {X1(pdev), Y2(pdev)};
+                A = {e.x1, e.y2};
                 break;
             case CLIP_RIGHT | CLIP_BOTTOM:
-                A = {X2(pdev), Y1(pdev)};
+                A = {e.x2, e.y1};
                 break;
             case CLIP_LEFT | CLIP_BOTTOM:
-                A = {X1(pdev), Y1(pdev)};
+                A = {e.x1, e.y1};
                 break;
             default:
                 bCorner = FALSE;
                 break;
             }
-            if (bCorner && nCheckPointArea(pdev, &A) == 0) {
+            if (bCorner && nArea(&e, &A) == 0) {
                 pt = Flip(pdev, &A);
                 ps_moveto(pdev, &pt);
             }
         }
     } else {
         if (a) {
-            a = nClipToward(pdev, &A, &B, a);
+            a = nClipToward(&e, &A, &B, a);
             if (a == 0) {
                 pt = Flip(pdev, &A);
                 ps_moveto(pdev, &pt);
@@ -136,7 +155,7 @@ void ps_cliplineto(PDEV* pdev, const POINTL* ppt)
         }
         // A segment that passes the window by draws nothing: without A inside there is no start.
         if (a == 0) {
-            if (b) b = nClipToward(pdev, &B, &A, b);
+            if (b) b = nClipToward(&e, &B, &A, b);
             if (!(a & b)) {
                 pt = Flip(pdev, &B);
                 ps_lineto(pdev, &pt);

@@ -12,14 +12,15 @@
 static void PutBinaryMoveDraw(PDEV* pdev, BYTE base, LONG X, LONG Y)
 {
     BYTE sx[BIN_COORD_MAX], sy[BIN_COORD_MAX];
-    BYTE ab[1 + 2 * BIN_COORD_MAX];
+    char scratch[1 + 2 * BIN_COORD_MAX];
     LONG nx = GetCoordLength(X, sx);
     LONG ny = GetCoordLength(Y, sy);
+    char* ab = psreserve(pdev, scratch, sizeof scratch);
     LONG n = 0;
-    ab[n++] = (BYTE)(base + 4 * nx + ny);
-    for (LONG i = nx - 1; i >= 0; i--) ab[n++] = sx[i];
-    for (LONG i = ny - 1; i >= 0; i--) ab[n++] = sy[i];
-    pswrite(pdev, ab, (ULONG)n);
+    ab[n++] = (char)(BYTE)(base + 4 * nx + ny);
+    for (LONG i = nx - 1; i >= 0; i--) ab[n++] = (char)sx[i];
+    for (LONG i = ny - 1; i >= 0; i--) ab[n++] = (char)sy[i];
+    pscommit(pdev, ab, ab + n);
 }
 
 // The device point of a surface point, scaled to 1/5080 inch on family 5 (text form).
@@ -32,8 +33,9 @@ static inline void TextPoint(PDEV* pdev, const POINTL* ppt, LONG v[2])
 // One move or draw: HP-GL/2 "PU"/"PD", binary opcode, native "M"/"D" (+ ETX).
 static void PutMoveDraw(PDEV* pdev, const POINTL* ppt, BOOL bDraw)
 {
-    char line[NUMLINE_MAX];
-    char* pc = line;
+    char scratch[NUMLINE_MAX];
+    char* line;
+    char* pc;
     LONG v[2];
     switch (CommandForm(pdev)) {
     case CMDFORM_BINARY:
@@ -42,18 +44,20 @@ static void PutMoveDraw(PDEV* pdev, const POINTL* ppt, BOOL bDraw)
         break;
     case CMDFORM_HPGL2:
         DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
+        pc = line = psreserve(pdev, scratch, sizeof scratch);
         *pc++ = 'P';
         *pc++ = bDraw ? 'D' : 'U';
         pc = PutNumberList(pdev, pc, v, 2);
         *pc++ = ';';
-        pswrite(pdev, line, (ULONG)(pc - line));
+        pscommit(pdev, line, pc);
         break;
     default:
         TextPoint(pdev, ppt, v);
+        pc = line = psreserve(pdev, scratch, sizeof scratch);
         *pc++ = bDraw ? 'D' : 'M';
         pc = PutNumberList(pdev, pc, v, 2);
         if (bDraw) *pc++ = ETX;
-        pswrite(pdev, line, (ULONG)(pc - line));
+        pscommit(pdev, line, pc);
         break;
     }
     pdev->cgs.ptlCur = *ppt;

@@ -94,16 +94,44 @@ LONG psprintf(PDEV* pdev, const char* format, ...)
 
 BOOL psputs(PDEV* pdev, const char* psz) { return pswrite(pdev, psz, (ULONG)std::strlen(psz)); }
 
+// The two-digit groups 00 ... 99 of the decimal writer.
+static const char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                  "8081828384858687888990919293949596979899";
+
+// The number of decimal digits of a magnitude.
+static inline int nDigits(uint64_t mag)
+{
+    int n = 1;
+    for (;;) {
+        if (mag < 10) return n;
+        if (mag < 100) return n + 1;
+        if (mag < 1000) return n + 2;
+        if (mag < 10000) return n + 3;
+        mag /= 10000;
+        n += 4;
+    }
+}
+
 char* PutMagnitude(char* pc, uint64_t mag)
 {
-    char tmp[24];
-    int n = 0;
-    do {
-        tmp[n++] = (char)('0' + mag % 10);
-        mag /= 10;
-    } while (mag);
-    while (n) *pc++ = tmp[--n];
-    return pc;
+    int n = nDigits(mag);
+    char* end = pc + n;
+    char* p = end;
+    // Each step divides by the constant 100, which compiles to a multiply and a shift.
+    while (mag >= 100) {
+        const char* pair = kDigitPairs + 2 * (mag % 100);
+        mag /= 100;
+        *--p = pair[1];
+        *--p = pair[0];
+    }
+    if (mag >= 10) {
+        *--p = kDigitPairs[2 * mag + 1];
+        *--p = kDigitPairs[2 * mag];
+    } else {
+        *--p = (char)('0' + mag);
+    }
+    return end;
 }
 
 // Formats one value; divisor 1, 10 or 100 selects integer, tenths or hundredths.
@@ -127,22 +155,24 @@ static inline char* pszNumber(char* pc, LONG v, LONG divisor)
 // of a list in HP-GL/2.
 static inline BOOL bCommaAfter(BOOL bHpgl2, LONG i, LONG n) { return !bHpgl2 || i + 1 < n; }
 
-// The number-list writer: values go into one line, written in parts when the
-// line would overflow.
+// The number-list writer: values go into one line (in the buffer when it has
+// room for a whole line), written in parts when the line would overflow.
 static BOOL bPutNumbers(PDEV* pdev, LONG n, LONG divisor, va_list args)
 {
-    char line[PS_NUMLIST_SIZE];
+    char scratch[PS_NUMLIST_SIZE];
+    char* line = psreserve(pdev, scratch, sizeof scratch);
     char* pc = line;
     BOOL bHpgl2 = CommandForm(pdev) == CMDFORM_HPGL2;
     for (LONG i = 0; i < n; i++) {
-        if ((size_t)(line + sizeof line - pc) < PS_NUMBER_MAX) {
-            if (!pswrite(pdev, line, (ULONG)(pc - line))) return FALSE;
+        if ((size_t)(line + PS_NUMLIST_SIZE - pc) < PS_NUMBER_MAX) {
+            if (!pscommit(pdev, line, pc)) return FALSE;
+            line = psreserve(pdev, scratch, sizeof scratch);
             pc = line;
         }
         pc = pszNumber(pc, va_arg(args, LONG), divisor);
         if (bCommaAfter(bHpgl2, i, n)) *pc++ = ',';
     }
-    return pswrite(pdev, line, (ULONG)(pc - line));
+    return pscommit(pdev, line, pc);
 }
 
 char* PutNumberList(const PDEV* pdev, char* pc, const LONG* values, LONG n)

@@ -6,8 +6,7 @@
 #pragma once
 #include <cstdint>
 #include "platform/nt/windef.h"
-
-struct PDEV;
+#include "render/pdev.h"
 
 #define PS_LINE_SIZE 256     // one psprintf line
 #define PS_NUMLIST_SIZE 260  // one number list of psputint / psputfix01 / psputfix001
@@ -18,11 +17,31 @@ struct PDEV;
 void psinitbuf(PDEV* pdev);
 // Appends bytes to the job; FALSE once output has failed.
 BOOL pswrite(PDEV* pdev, const void* pv, ULONG cb);
+// Reserve and commit: a command of at most cbMax bytes is formatted straight
+// into the buffer when that much room is left there (and output has not
+// failed), else into the caller's scratch line of cbMax bytes; the commit
+// then only advances the buffer, or writes the scratch line with pswrite.
+// Either way the spooler sees the same writes as from pswrite of the command.
+inline char* psreserve(PDEV* pdev, char* pcScratch, ULONG cbMax)
+{
+    if ((pdev->flState & FS_OUTPUTFAILED) || pdev->cjHeld + cbMax > pdev->cjBuffer) return pcScratch;
+    return (char*)pdev->pbNext;
+}
+// Takes the bytes from pcStart (returned by psreserve) to pcEnd; FALSE once output has failed.
+inline BOOL pscommit(PDEV* pdev, char* pcStart, char* pcEnd)
+{
+    ULONG cb = (ULONG)(pcEnd - pcStart);
+    if (pcStart != (char*)pdev->pbNext) return pswrite(pdev, pcStart, cb);
+    pdev->pbNext += cb;
+    pdev->cjHeld += cb;
+    return TRUE;
+}
 // Writes the held bytes to the spooler; TRUE when nothing was held or output already failed.
 BOOL psflush(PDEV* pdev);
 // Formats one line (at most PS_LINE_SIZE - 1 characters) and writes it; bytes written or -1.
 LONG psprintf(PDEV* pdev, const char* format, ...);
-// Writes the magnitude in decimal behind pc (no terminator); returns the new end.
+// Writes the magnitude in decimal behind pc (no terminator), two digits a
+// step from a table; returns the new end.
 char* PutMagnitude(char* pc, uint64_t mag);
 // Writes a zero-terminated string without its terminator.
 BOOL psputs(PDEV* pdev, const char* psz);

@@ -2,6 +2,8 @@
 // and the sticky failure after a failed or short write.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,67 @@ TEST_F(OutputTest, NumberFormatsInBothTextForms)
         ASSERT_TRUE(ok);
         psflush(t.pdev);
         EXPECT_EQ(SinkBytes(kPrinter), c.text);
+    }
+}
+
+TEST_F(OutputTest, DecimalDigitsAtEveryLengthBoundary)
+{
+    // Each power of ten, one less and one more, up to the largest magnitude.
+    std::vector<uint64_t> mags = {0, UINT64_MAX};
+    for (uint64_t p = 1; p <= UINT64_MAX / 10; p *= 10) {
+        mags.insert(mags.end(), {p - 1, p, p + 1, p * 10 - 1});
+    }
+    for (uint64_t m : mags) {
+        char buf[32];
+        char* end = PutMagnitude(buf, m);
+        EXPECT_EQ(std::string(buf, end), std::to_string(m));
+    }
+}
+
+// What the spooler saw of one command written behind held bytes.
+struct CommandOutcome {
+    BOOL ok;
+    std::vector<DWORD> writes;
+    std::string sink;
+};
+
+TEST_F(OutputTest, ReservedCommandsWriteAsPswriteDoes)
+{
+    // A command of 12 bytes in a 64-byte reservation, behind every fill level
+    // near the buffer's end and after a failed write: the spooler sees the
+    // same writes and bytes as from pswrite of the same command.
+    const char cmd[] = "PD1234,5678;";
+    const ULONG cb = sizeof cmd - 1, cbMax = 64;
+    auto play = [&](BOOL viaReserve, ULONG held, BOOL failFirst) {
+        FreeTestPdev(t);
+        KvSpoolerReset();
+        t = MakeTestPdev(0);
+        if (failFirst) KvSpoolerFailWriteAt(1);
+        std::string pad(held, 'h');
+        pswrite(t.pdev, pad.data(), held);
+        CommandOutcome r;
+        if (viaReserve) {
+            char scratch[cbMax];
+            char* pc = psreserve(t.pdev, scratch, cbMax);
+            std::memcpy(pc, cmd, cb);
+            r.ok = pscommit(t.pdev, pc, pc + cb);
+        } else {
+            r.ok = pswrite(t.pdev, cmd, cb);
+        }
+        r.writes = Writes();
+        psflush(t.pdev);
+        r.sink = SinkBytes(kPrinter);
+        return r;
+    };
+    for (ULONG held = PS_BUFFER_SIZE - cbMax - 2; held <= PS_BUFFER_SIZE; held++) {
+        for (BOOL failFirst : {FALSE, TRUE}) {
+            SCOPED_TRACE(testing::Message() << "held " << held << " fail " << failFirst);
+            CommandOutcome want = play(FALSE, held, failFirst);
+            CommandOutcome got = play(TRUE, held, failFirst);
+            EXPECT_EQ(got.ok, want.ok);
+            EXPECT_EQ(got.writes, want.writes);
+            EXPECT_EQ(got.sink, want.sink);
+        }
     }
 }
 
