@@ -82,8 +82,23 @@ TEST_F(KvprintTest, ListsTheModelsInOrder)
     EXPECT_EQ(names[0], "Korvanta Plotter");
 }
 
+// A colour table file for the jobs whose colour mode reads the driver's own
+// tables: black curve exponent 1.0, black falling with the value level of its
+// grid, no colour ink; written into the test's folder for --install.
+std::string ColourTableFile(const std::string& dir)
+{
+    std::string f(12864, '\0');
+    f[256] = 1;
+    for (int cell = 0; cell < 49 * 64; cell++) f[(size_t)(320 + 4 * cell)] = (char)(255 - 36 * (cell / 8 % 8));
+    std::string path = dir + "/TEST.TBL";
+    std::ofstream(path, std::ios::binary) << f;
+    return path;
+}
+
 TEST_F(KvprintTest, PlaysTheSamplesForEveryModel)
 {
+    // Models whose default colour mode reads a colour table file get one installed and named.
+    std::string table = "--install '" + ColourTableFile(dir) + "' --set colortable=TEST.TBL ";
     std::vector<std::string> names = FirstFields(Run("--list-models").out);
     ASSERT_EQ(names.size(), 62u);
     std::vector<std::string> jobs;
@@ -93,7 +108,7 @@ TEST_F(KvprintTest, PlaysTheSamplesForEveryModel)
     for (const std::string& job : jobs) {
         for (const std::string& name : names) {
             SCOPED_TRACE(name + " " + job);
-            Result r = Run("--model '" + name + "' -o '" + dir + "/out.plt' '" + job + "'");
+            Result r = Run(table + "--model '" + name + "' -o '" + dir + "/out.plt' '" + job + "'");
             EXPECT_EQ(r.status, 0) << r.err;
             if (job.size() < 10 || job.substr(job.size() - 10) != "sample.job") continue;
             // The main sample ends with raw bytes for the device, after which the

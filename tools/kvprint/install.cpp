@@ -1,7 +1,7 @@
 // The printer installation kvprint does itself: a sandbox folder for the
 // Windows file store, the driver and data files in the driver directory,
-// the printer with its printer data (PrinterProperties), and finding the
-// driver image on the host.
+// the printer with its printer data (PrinterProperties), the data files a
+// user installs beside them, and finding the driver image on the host.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -61,6 +61,33 @@ BOOL InstallPrinter(const std::u16string& model, HANDLE* phPrinter, std::string*
     }
     if (!OpenPrinterW((LPWSTR)model.c_str(), phPrinter, nullptr)) {
         *err = "cannot open the printer";
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL InstallDataFile(const char* hostPath, std::string* err)
+{
+    std::filesystem::path path(hostPath);
+    std::error_code ec;
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || !std::filesystem::is_regular_file(path, ec)) {
+        *err = std::string("cannot read ") + hostPath + " to install";
+        return FALSE;
+    }
+    if (size > KVPRINT_INSTALL_MAX_BYTES) {
+        *err = std::string(hostPath) + " is larger than " + std::to_string(KVPRINT_INSTALL_MAX_BYTES) + " bytes";
+        return FALSE;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string name = std::u16string(KV_DRIVER_DIRECTORY) + u"\\" + Widen(path.filename().string());
+    if (!in.good() && !in.eof()) {
+        *err = std::string("cannot read ") + hostPath + " to install";
+        return FALSE;
+    }
+    if (name.size() >= MAX_PATH || !KvFilesPut(name.c_str(), bytes.data(), bytes.size())) {
+        *err = std::string("cannot install ") + hostPath + " into the printer-driver directory";
         return FALSE;
     }
     return TRUE;

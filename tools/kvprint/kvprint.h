@@ -22,9 +22,10 @@
 #define KVPRINT_PASSTHROUGH_MAX 0xFFFF
 #define KVPRINT_QUOTE_MAX 40  // characters of a bad word quoted in a message
 #define KVPRINT_NEAREST_NAMES 5
-#define KVPRINT_STYLE_MAX KVENG_STYLE_MAX  // entries of a custom dash array
-#define KVPRINT_PATTERN_SIZE 8             // pattern brushes are 8 x 8 dots, one byte a row
-#define KVPRINT_PBM_MAX_BYTES 65536        // largest pattern file read
+#define KVPRINT_STYLE_MAX KVENG_STYLE_MAX   // entries of a custom dash array
+#define KVPRINT_PATTERN_SIZE 8              // pattern brushes are 8 x 8 dots, one byte a row
+#define KVPRINT_PBM_MAX_BYTES 65536         // largest pattern file read
+#define KVPRINT_INSTALL_MAX_BYTES 67108864  // largest data file --install copies
 
 // ---- job file ----
 enum JobOp {
@@ -113,6 +114,9 @@ void WarnSettings(const std::u16string& model, const DRIVERDEVMODE& caller);
 // ---- printer and driver ----
 // Makes the sandbox and installs the printer for the model; FALSE with a message.
 BOOL InstallPrinter(const std::u16string& model, HANDLE* phPrinter, std::string* err);
+// Copies a host file into the printer-driver directory of the sandbox under
+// its own name, as the driver package installs its data files; FALSE with a message.
+BOOL InstallDataFile(const char* hostPath, std::string* err);
 // Removes the sandbox.
 void RemoveSandbox();
 // The path of the driver: the option, else KVRD_MODULE, else beside the build's tools folder.

@@ -1,5 +1,5 @@
 // kvprint: plays a job file through the rendering driver into a device stream.
-//   kvprint [--model NAME] [--set FIELD=VALUE]... [-o FILE] [--driver PATH] JOB
+//   kvprint [--model NAME] [--set FIELD=VALUE]... [--install FILE]... [-o FILE] [--driver PATH] JOB
 //   kvprint --list-models
 //   kvprint --list-papers [--model NAME]
 //   kvprint --help
@@ -20,20 +20,26 @@
 
 namespace {
 
-const char kUsage[] = "usage: kvprint [--model NAME] [--set FIELD=VALUE]... [-o FILE] [--driver PATH] JOB\n"
-                      "       kvprint --list-models\n"
-                      "       kvprint --list-papers [--model NAME]\n"
-                      "       kvprint --help\n"
-                      "       kvprint --win16 ... (the 16-bit driver KORVANTA; kvprint --win16 for its usage)\n"
-                      "  FIELD: orientation=portrait|landscape, paper=CODE|FORM NAME, papersize=W,L (0.1 mm),\n"
-                      "         copies=N, resolution=DPI; raster settings of the driver's pages:\n"
-                      "         output=vector|raster|vectorraster|rastervector, binary=0|1, compression=N,\n"
-                      "         rotate=N, uses=cad|photo, dithering=none|coarse|fine|diffusion, method=N, memory=N\n";
+const char kUsage[] =
+    "usage: kvprint [--model NAME] [--set FIELD=VALUE]... [--install FILE]... [-o FILE] [--driver PATH] "
+    "JOB\n"
+    "       kvprint --list-models\n"
+    "       kvprint --list-papers [--model NAME]\n"
+    "       kvprint --help\n"
+    "       kvprint --win16 ... (the 16-bit driver KORVANTA; kvprint --win16 for its usage)\n"
+    "  FIELD: orientation=portrait|landscape, paper=CODE|FORM NAME, papersize=W,L (0.1 mm),\n"
+    "         copies=N, resolution=DPI; raster settings of the driver's pages:\n"
+    "         output=vector|raster|vectorraster|rastervector, binary=0|1, compression=N,\n"
+    "         rotate=N, uses=cad|photo, dithering=none|coarse|fine|diffusion, method=N, memory=N;\n"
+    "         colour settings: adjust=N (1 driver tables, 2 ICC, 3 none, 4 ICC for bitmaps),\n"
+    "         colortable=NAME (a file in the printer-driver directory, see --install),\n"
+    "         brightness=N, contrast=N, lightness=N, saturation=N, blackprint=N, blackintensity=N\n";
 
 // The options and the job language, printed by --help after the usage.
 const char kHelp[] = "options:\n"
                      "  --model NAME       the printer model (default \"Korvanta Plotter\"; see --list-models)\n"
                      "  --set FIELD=VALUE  changes a field of the caller's settings (FIELD above)\n"
+                     "  --install FILE     copies FILE into the printer-driver directory (a colour table file)\n"
                      "  -o FILE            writes the device stream to FILE (default standard output)\n"
                      "  --driver PATH      the rendering driver to load\n"
                      "  --list-models      one model a line: name, family, command form, default job, pens or cutter\n"
@@ -59,6 +65,7 @@ const char kHelp[] = "options:\n"
 struct Options {
     std::u16string model = KVPRINT_DEFAULT_MODEL;
     std::vector<std::string> sets;
+    std::vector<const char*> installs;
     const char* output = nullptr;
     const char* driver = nullptr;
     const char* job = nullptr;
@@ -85,13 +92,15 @@ int ParseArgs(int argc, char** argv, Options* po)
             po->listPapers = TRUE;
         } else if (a == "--help" || a == "-h") {
             po->help = TRUE;
-        } else if (a == "--model" || a == "--set" || a == "-o" || a == "--driver") {
+        } else if (a == "--model" || a == "--set" || a == "--install" || a == "-o" || a == "--driver") {
             if (!hasValue) return Usage(a + " needs a value");
             const char* v = argv[++i];
             if (a == "--model")
                 po->model = Widen(v);
             else if (a == "--set")
                 po->sets.push_back(v);
+            else if (a == "--install")
+                po->installs.push_back(v);
             else if (a == "-o")
                 po->output = v;
             else
@@ -265,6 +274,13 @@ int main(int argc, char** argv)
     if (!InstallPrinter(o.model, &hPrinter, &err)) {
         RemoveSandbox();
         return DriverFailed(err);
+    }
+    for (const char* file : o.installs) {
+        if (!InstallDataFile(file, &err)) {
+            ClosePrinter(hPrinter);
+            RemoveSandbox();
+            return Usage(err);
+        }
     }
     if (o.listModels)
         rc = ListModels();

@@ -1,7 +1,7 @@
 // The fields of the caller's settings record that --set changes, as an
 // application changes them: the public orientation, paper, paper size, copies
-// and resolution, and the private raster fields an application passes in a
-// record saved from the driver's pages.
+// and resolution, and the private raster and colour fields an application
+// passes in a record saved from the driver's pages.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +79,13 @@ static const NUMBERFIELD NumberFields[] = {
     {"rotate", offsetof(DRIVEREXTRA, Rotate)},
     {"method", offsetof(DRIVEREXTRA, PrintMethod)},
     {"memory", offsetof(DRIVEREXTRA, RasterUseMem)},
+    {"adjust", offsetof(DRIVEREXTRA, ColorAdjustMode)},
+    {"brightness", offsetof(DRIVEREXTRA, Brightness)},
+    {"contrast", offsetof(DRIVEREXTRA, Contrast)},
+    {"lightness", offsetof(DRIVEREXTRA, Lightness)},
+    {"saturation", offsetof(DRIVEREXTRA, Saturation)},
+    {"blackprint", offsetof(DRIVEREXTRA, BlackPrint)},
+    {"blackintensity", offsetof(DRIVEREXTRA, BlackIntensity)},
 };
 
 BOOL IsPrivateSetting(const std::string& assignment)
@@ -86,7 +93,24 @@ BOOL IsPrivateSetting(const std::string& assignment)
     std::string field = assignment.substr(0, assignment.find('='));
     for (const NUMBERFIELD& f : NumberFields)
         if (field == f.name) return TRUE;
-    return field == "output" || field == "binary" || field == "uses" || field == "dithering";
+    return field == "output" || field == "binary" || field == "uses" || field == "dithering" || field == "colortable";
+}
+
+// The colour table file a --set colortable=NAME names: a bare file name lies
+// in the printer-driver directory, where --install puts data files; a Windows
+// path (with a drive or a backslash) is taken as it is.
+static BOOL bColourTableName(DRIVEREXTRA* px, const std::string& value, std::string* err)
+{
+    std::u16string name = Widen(value);
+    if (value.find(':') == std::string::npos && value.find('\\') == std::string::npos)
+        name = std::u16string(KV_DRIVER_DIRECTORY) + u"\\" + name;
+    if (value.empty() || name.size() >= MAX_PATH) {
+        *err = "colortable must be a file name of at most " + std::to_string(MAX_PATH - 1) + " characters";
+        return FALSE;
+    }
+    std::memset(px->ColorTableFileName, 0, sizeof px->ColorTableFileName);
+    std::memcpy(px->ColorTableFileName, name.data(), name.size() * sizeof(char16_t));
+    return TRUE;
 }
 
 // Applies a private field to the whole record; FALSE with a message.
@@ -104,6 +128,7 @@ static BOOL bApplyPrivate(DRIVEREXTRA* px, const std::string& field, const std::
         std::memcpy((BYTE*)px + f.offset, &w, sizeof w);
         return TRUE;
     }
+    if (field == "colortable") return bColourTableName(px, value, err);
     if (field == "output") {
         if (!bWord(value, OutputWords, KV_COUNT_OF(OutputWords), &v)) {
             *err = "output must be vector, raster, vectorraster or rastervector";
@@ -209,7 +234,8 @@ BOOL ApplySetting(DRIVERDEVMODE* pddm, const std::string& assignment, std::strin
         return TRUE;
     }
     *err = "--set knows orientation, paper, papersize, copies, resolution, output, binary, compression, rotate, uses, "
-           "dithering, method and memory, not \"" +
+           "dithering, method, memory, adjust, colortable, brightness, contrast, lightness, saturation, blackprint "
+           "and blackintensity, not \"" +
            field + "\"";
     return FALSE;
 }
