@@ -80,6 +80,19 @@ protected:
     std::string dir;
 };
 
+// A colour table file for the models whose default colour mode reads one (black
+// curve exponent 1.0, black falling with the value level, no colour ink), and
+// the options that install and name it.
+std::string ColourTableOptions(const std::string& dir)
+{
+    std::string f(12864, '\0');
+    f[256] = 1;
+    for (int cell = 0; cell < 49 * 64; cell++) f[(size_t)(320 + 4 * cell)] = (char)(255 - 36 * (cell / 8 % 8));
+    std::string path = dir + "/TEST.TBL";
+    std::ofstream(path, std::ios::binary) << f;
+    return "--install '" + path + "' --set colortable=TEST.TBL ";
+}
+
 std::vector<std::string> ModelNames()
 {
     FILE* p = popen("KVRD_MODULE='" KVRD_MODULE "' '" KVPRINT_EXE "' --list-models", "r");
@@ -141,7 +154,9 @@ TEST_F(KvprintHostile, HostileJobsEndAsDocumented)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string job = Job(c.name, c.text);
-        Result r = Run("--model '" + std::string(c.model) + "' -o '" + dir + "/out' '" + job + "'", c.name);
+        Result r =
+            Run(ColourTableOptions(dir) + "--model '" + std::string(c.model) + "' -o '" + dir + "/out' '" + job + "'",
+                c.name);
         std::remove(job.c_str());
         EXPECT_EQ(r.status, c.status) << r.err.substr(0, HOSTILE_STDERR_MAX);
         EXPECT_FALSE(SanitizerReport(r.err)) << r.err.substr(0, HOSTILE_STDERR_MAX);
@@ -164,14 +179,15 @@ TEST_F(KvprintHostile, CoordinatesAtTheLimitsOnEveryModel)
                           "rect -134217728 -134217728 134217727 134217727\nstrokefill\n"
                           "clip none\nmove 0 0\nbezier 0 0 134217727 -134217728 -134217728 134217727\nstroke\n"
                           "blit -134217728 -134217728 134217727 134217727 PATCOPY\n");
+    std::string table = ColourTableOptions(dir);
     std::vector<std::string> models = ModelNames();
     ASSERT_EQ(models.size(), 62u);
     std::vector<Result> results(models.size());
     for (size_t first = 0; first < models.size(); first += HOSTILE_PARALLEL) {
         std::vector<std::future<Result>> running;
         for (size_t i = first; i < models.size() && i < first + HOSTILE_PARALLEL; i++)
-            running.push_back(std::async(std::launch::async, [this, &models, &job, i] {
-                return Run("--model '" + models[i] + "' -o /dev/null '" + job + "'", "m" + std::to_string(i));
+            running.push_back(std::async(std::launch::async, [this, &models, &job, &table, i] {
+                return Run(table + "--model '" + models[i] + "' -o /dev/null '" + job + "'", "m" + std::to_string(i));
             }));
         for (size_t k = 0; k < running.size(); k++) results[first + k] = running[k].get();
     }
