@@ -33,6 +33,7 @@ const WORD kDottedLines[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 #define KV_COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 constexpr WORD kRasterUseMemDefault = 2;
+#define KV_CONTRAST_MAX 100  // highest Contrast of the colour pages
 
 // Keeps a user paper's size inside the page and its name inside its field.
 void SanitizeUserPaper(USERPAPER* up, LONG limit)
@@ -118,6 +119,8 @@ void SanitizeDriverExtra(DRIVEREXTRA* pdx, DWORD modelIndex)
     if (pdx->PenCount > KV_MAX_PENS) pdx->PenCount = KV_MAX_PENS;
     if (pdx->Scale == 0) pdx->Scale = KV_DEFAULT_SCALE;
     if (pdx->TTResolution == 0) pdx->TTResolution = KV_DEFAULT_TTRESOLUTION;
+    // The contrast formula divides by 100 - (Contrast / 2 + 25): the pages' range keeps it above 0.
+    if (pdx->Contrast > KV_CONTRAST_MAX) pdx->Contrast = KV_CONTRAST_MAX;
 
     // Codes that select a table row or a branch.
     pdx->PaperSource = SanitizeCode(pdx->PaperSource, kSources, KV_COUNT(kSources), DefaultPaperSource(family));

@@ -116,6 +116,17 @@ TEST(HostileRecords, TakenPrivatePartsAreRepaired)
              EXPECT_EQ(d.dmExtra.ColorTableFileName[0], 0);
              EXPECT_TRUE(TerminatedWithin(d.dmPublic.dmFormName, CCHFORMNAME));
          }},
+        {"Contrast above the pages' range",
+         [](DRIVERDEVMODE& d) {
+             d.dmExtra.Contrast = 151;
+             d.dmExtra.Brightness = d.dmExtra.Lightness = d.dmExtra.Saturation = 900;
+         },
+         [](const DRIVERDEVMODE& d) {
+             EXPECT_EQ(d.dmExtra.Contrast, 100);
+             EXPECT_EQ(d.dmExtra.Brightness, 900);  // the other adjustments stay as given
+             EXPECT_EQ(d.dmExtra.Lightness, 900);
+             EXPECT_EQ(d.dmExtra.Saturation, 900);
+         }},
         {"DeviceFamily 99", [](DRIVERDEVMODE& d) { d.dmExtra.DeviceFamily = 99; },
          [](const DRIVERDEVMODE& d) { EXPECT_EQ(d.dmExtra.DeviceFamily, 19u); }},
         {"UNC profile",
