@@ -111,8 +111,12 @@ TEST_F(Kvprint16Test, EverySampleForEveryModel)
                 opens += call.kind == KV_W16_SPOOL_OPEN;
                 closes += call.kind == KV_W16_SPOOL_CLOSE;
                 deletes += call.kind == KV_W16_SPOOL_DELETE;
-                if (i == 0) EXPECT_EQ(call.kind, KV_W16_SPOOL_OPEN);
-                if (i == n - 1) EXPECT_EQ(call.kind, KV_W16_SPOOL_CLOSE);
+                if (i == 0) {
+                    EXPECT_EQ(call.kind, KV_W16_SPOOL_OPEN);
+                }
+                if (i == n - 1) {
+                    EXPECT_EQ(call.kind, KV_W16_SPOOL_CLOSE);
+                }
             }
             EXPECT_EQ(opens, 1);
             EXPECT_EQ(closes, 1);

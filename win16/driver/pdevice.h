@@ -94,8 +94,9 @@ struct PDEVICE {
     BITMAP16 Band;
     // 3.
     HDC16 AbortDC;
-    // 4. the job's settings; OptionFlags bit 31 is FpuPresent here
-    DRIVERDEVMODE16 dm;
+    // 4. the job's settings; OptionFlags bit 31 is FpuPresent here. Kept at a
+    // 4-byte boundary so that the record's 4-aligned 32-bit fields are.
+    alignas(4) DRIVERDEVMODE16 dm;
     // 5.
     WORD PageFlags;
     WORD PageFlagsReserved;

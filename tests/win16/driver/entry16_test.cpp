@@ -362,7 +362,7 @@ TEST(EnableSettings16, ApplicationRecordPublicFields)
     ASSERT_GT(ENABLE(p.get(), 0, "Korvanta Plotter", "LPT1:", &app), 0);
     EXPECT_EQ(p->dm.dmPublic.dmOrientation, DMORIENT_PORTRAIT);
     EXPECT_EQ(p->dm.dmPublic.dmPaperSize, PAPER_ISO_A4);
-    EXPECT_LT(p->dm.dmExtra.PaperWidth, p->dm.dmExtra.PaperLength) << "portrait";
+    EXPECT_LT(+p->dm.dmExtra.PaperWidth, p->dm.dmExtra.PaperLength) << "portrait";
     EXPECT_EQ(p->dm.dmPublic.dmPrintQuality, 508);
     EXPECT_EQ(p->dm.dmPublic.dmColor, 1);
     EXPECT_EQ(p->Copies, 1) << "copies cannot be set on this model";
@@ -371,7 +371,7 @@ TEST(EnableSettings16, ApplicationRecordPublicFields)
     app.dmOrientation = 3;  // not a valid orientation: portrait
     ASSERT_GT(ENABLE(p.get(), 0, "Korvanta Plotter", "LPT1:", &app), 0);
     EXPECT_EQ(p->dm.dmPublic.dmOrientation, DMORIENT_PORTRAIT);
-    EXPECT_LT(p->dm.dmExtra.PaperWidth, p->dm.dmExtra.PaperLength);
+    EXPECT_LT(+p->dm.dmExtra.PaperWidth, p->dm.dmExtra.PaperLength);
     // a resolution the model does not offer is not taken; a short record carries only what fits
     app.dmFields = DM_PRINTQUALITY | DM_ORIENTATION;
     app.dmPrintQuality = 333;
@@ -398,8 +398,8 @@ TEST(EnableSettings16, FreeSizeIsLimitedToThePage)
     auto p = std::make_unique<PDEVICE>();
     ASSERT_GT(ENABLE(p.get(), 0, GetModelName16(row), "LPT1:", &app), 0);
     ASSERT_EQ(p->dm.dmPublic.dmPrintQuality, 300);
-    EXPECT_EQ(p->dm.dmExtra.ImageableArea[0], 27730);  // 8319008 / 300
-    EXPECT_EQ(p->dm.dmExtra.ImageableArea[1], 27730);
+    EXPECT_EQ(+p->dm.dmExtra.ImageableArea[0], 27730);  // 8319008 / 300
+    EXPECT_EQ(+p->dm.dmExtra.ImageableArea[1], 27730);
     EXPECT_EQ(p->dm.dmPublic.dmPaperSize, PAPER_FREE_SIZE);
     EXPECT_EQ(p->dm.dmPublic.dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH), (DWORD)(DM_PAPERWIDTH | DM_PAPERLENGTH));
     KvW16UnloadDriver(&d);

@@ -45,8 +45,10 @@ void FillDistinct(DRIVERDEVMODE16* pdm)
     x->DefaultPen = 3;
     x->CutterPen = 8;
     x->PenCount = 64;
-    for (int i = 0; i < KV_MAX_PENS; i++)
-        x->Pens[i] = {0x80000000u + (DWORD)i, 0x100u + (DWORD)i, -i, 30 + i, 2 * i, 3 * i};
+    for (int i = 0; i < KV_MAX_PENS; i++) {
+        const PENENTRY e = {0x80000000u + (DWORD)i, 0x100u + (DWORD)i, -i, 30 + i, 2 * i, 3 * i};
+        std::memcpy(&x->Pens[i], &e, sizeof e);  // the record's pens are only 2-byte aligned
+    }
     x->LineScaleAuto = 1;
     for (int i = 0; i < 4; i++) {
         x->LineScale[i] = (SHORT)(-10 - i);
@@ -145,7 +147,9 @@ std::vector<std::string> Expected(const DRIVERDEVMODE16& dm)
     line("DefaultPen", num(x.DefaultPen));
     line("CutterPen", num(x.CutterPen));
     line("PenCount", num(x.PenCount));
-    for (const PENENTRY& e : x.Pens)
+    PENENTRY pens[KV_MAX_PENS];  // the record's pens are only 2-byte aligned
+    std::memcpy(pens, x.Pens, sizeof pens);
+    for (const PENENTRY& e : pens)
         line("Pens", num(e.PenNumber) + " " + num(e.Color) + " " + num(e.Speed) + " " + num(e.Width) + " " +
                          num(e.Force) + " " + num(e.Quality));
     line("LineScaleAuto", num(x.LineScaleAuto));

@@ -16,8 +16,8 @@ TEST(ModelList16, RowsComeFromTheNtListInTheirOrder)
         if (nt < 0) continue;
         const DEVICE_INFO& a = *GetDeviceInfo16(r);
         const DEVICE_INFO& b = DeviceInfo[nt];
-        EXPECT_EQ(a.DeviceFamily, b.DeviceFamily) << r;
-        EXPECT_EQ(a.OptionFlags, OptionFlagsNtTo16(b.OptionFlags)) << r;
+        EXPECT_EQ(+a.DeviceFamily, b.DeviceFamily) << r;
+        EXPECT_EQ(+a.OptionFlags, OptionFlagsNtTo16(b.OptionFlags)) << r;
         EXPECT_EQ(a.TemplateGroup, b.TemplateGroup) << r;
         EXPECT_EQ(a.RasterClass, b.RasterClass) << r;
         EXPECT_EQ(a.BinaryClass, b.BinaryClass) << r;
@@ -39,8 +39,8 @@ TEST(ModelList16, RowsComeFromTheNtListInTheirOrder)
 TEST(ModelList16, TheRowsTheListNames)
 {
     const DEVICE_INFO& own = *GetDeviceInfo16(13);
-    EXPECT_EQ(own.DeviceFamily, 2u);
-    EXPECT_EQ(own.OptionFlags, 0x08000002u);
+    EXPECT_EQ(+own.DeviceFamily, 2u);
+    EXPECT_EQ(+own.OptionFlags, 0x08000002u);
     const WORD classes[] = {own.TemplateGroup,  own.RasterClass,   own.BinaryClass,
                             own.PaperFeedClass, own.LongPlotClass, own.ColorClass};
     const WORD want[] = {6, 1, 3, 1, 1, 1};

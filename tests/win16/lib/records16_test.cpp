@@ -42,7 +42,7 @@ TEST(Defaults16, EveryRowInTheCodesOfThisLayout)
         const DRIVEREXTRA16& x = dm.dmExtra;
         const DWORD fam = GetDeviceInfo16(row)->DeviceFamily;
         EXPECT_EQ(x.ModelIndex, row);
-        EXPECT_EQ(x.DeviceFamily, fam);
+        EXPECT_EQ(+x.DeviceFamily, fam);
         const WORD source = Member(fam, {4, 6, 7, 9, 10, 15, 16, 19, 20}) ? 1 : Member(fam, {2, 3, 21, 22}) ? 3 : 2;
         EXPECT_EQ(x.PaperSource, source);
         EXPECT_EQ(x.OutputSource, SOURCE16_PLOTTER);
@@ -62,7 +62,7 @@ TEST(Defaults16, EveryRowInTheCodesOfThisLayout)
         EXPECT_EQ(dm.dmPublic.dmSpecVersion, 0x0400);
         EXPECT_EQ(dm.dmPublic.dmSize, 148);
         const DWORD fields = GetValidCopyFlag16(&dm) == COPY_SETTABLE ? 0x0D0Fu : 0x0C0Fu;
-        EXPECT_EQ(dm.dmPublic.dmFields, fields);
+        EXPECT_EQ(+dm.dmPublic.dmFields, fields);
         EXPECT_EQ(dm.dmPublic.dmFormName[0], 0);
         EXPECT_EQ(dm.dmPublic.dmScale, 0);
         EXPECT_NE(x.FormName[0], 0) << "the form name is in the private part";
@@ -90,7 +90,7 @@ TEST(Defaults16, TheOwnRowAndNamesOfTheRecord)
     ASSERT_TRUE(SetDefaultDevMode16(&dm, "Printer on LPT1 with a very long device name", "Korvanta HV4837", 13));
     EXPECT_STREQ(dm.dmPublic.dmDeviceName, "Printer on LPT1 with a very lon");
     EXPECT_STREQ(dm.dmExtra.DeviceName, "Korvanta HV4837");
-    EXPECT_EQ(dm.dmExtra.DeviceFamily, 2u);
+    EXPECT_EQ(+dm.dmExtra.DeviceFamily, 2u);
     EXPECT_EQ(dm.dmExtra.OptionFlags & OF_PaperMarginSelect, OF_PaperMarginSelect);
     ASSERT_TRUE(SetDefaultDevMode16(&dm, "x", "x", 63));
     EXPECT_EQ(dm.dmExtra.ModelIndex, 0) << "a row outside the list is row 0";
@@ -193,7 +193,7 @@ TEST(Sanitize16, RepairsWhatCouldFaultAndKeepsTheRest)
     dm.dmPublic.dmSpecVersion = 0x0300;
     SanitizeDevmode16(&dm);
     EXPECT_EQ(x.ModelIndex, 0);
-    EXPECT_EQ(x.DeviceFamily, 0u);
+    EXPECT_EQ(+x.DeviceFamily, 0u);
     EXPECT_EQ(x.PenCount, 64);
     EXPECT_EQ(x.Scale, 100);
     EXPECT_EQ(x.TTResolution, 20);
@@ -202,10 +202,10 @@ TEST(Sanitize16, RepairsWhatCouldFaultAndKeepsTheRest)
     EXPECT_EQ(x.DriverUses, USES16_CAD);
     EXPECT_EQ(x.MediaType, MEDIA16_PREMIUMMAT);
     EXPECT_EQ(x.InkType, INK16_GS);
-    EXPECT_EQ(x.PaperWidth, 2100);
-    EXPECT_EQ(x.PaperLength, 160000) << "no LongFeed in this layout";
-    EXPECT_EQ(x.FeedLength, 160000);
-    EXPECT_EQ(x.UserPaperSize[3].Width, 2100);
+    EXPECT_EQ(+x.PaperWidth, 2100);
+    EXPECT_EQ(+x.PaperLength, 160000) << "no LongFeed in this layout";
+    EXPECT_EQ(+x.FeedLength, 160000);
+    EXPECT_EQ(+x.UserPaperSize[3].Width, 2100);
     EXPECT_EQ(x.OptionFlags & 0x80008000u, 0u);
     EXPECT_EQ(x.SolvaneQuality[63], 0);
     EXPECT_EQ(dm.dmPublic.dmDeviceName[31], 0);
@@ -305,7 +305,9 @@ TEST(Convert16, CodesWidthsAndStrings)
         Dm16ToNt(&dm, &nt);
         EXPECT_EQ(nt.dmExtra.PaperSource, s.nt);
         EXPECT_EQ(nt.dmExtra.OutputSource, s.nt);
-        if (s.nt) EXPECT_EQ(SourceNtTo16(s.nt), s.code16);
+        if (s.nt) {
+            EXPECT_EQ(SourceNtTo16(s.nt), s.code16);
+        }
     }
     EXPECT_EQ(Dithering16ToNt(5), 257);
     EXPECT_EQ(DitheringNtTo16(257), 5);
@@ -314,7 +316,7 @@ TEST(Convert16, CodesWidthsAndStrings)
     dm.dmExtra.MonoBmpColor.Mode = -3;
     dm.dmExtra.DriverUses = USES16_CAD;
     Dm16ToNt(&dm, &nt);
-    EXPECT_EQ(nt.dmExtra.OptionFlags, OF_Binary | OF_TrueTypeFilled);
+    EXPECT_EQ(+nt.dmExtra.OptionFlags, OF_Binary | OF_TrueTypeFilled);
     EXPECT_EQ(nt.dmExtra.MonoBmpColor.Mode, -3);
     EXPECT_EQ(nt.dmExtra.DriverUses, 1);
     EXPECT_EQ(std::memcmp(nt.dmExtra.Signature, "KORVANTA", 8), 0);
@@ -331,7 +333,7 @@ TEST(Convert16, CodesWidthsAndStrings)
     EXPECT_EQ(dm.dmExtra.ColorTableFileSel, 0xFFFF);
     EXPECT_EQ(dm.dmExtra.MonoBmpColor.Mode, -32768);
     EXPECT_EQ(dm.dmExtra.ModelIndex, 0xFFFF);
-    EXPECT_EQ(dm.dmExtra.OptionFlags, OF16_Clipping);
+    EXPECT_EQ(+dm.dmExtra.OptionFlags, OF16_Clipping);
     EXPECT_EQ(std::strlen(dm.dmExtra.SolvaneQuality), 63u);
     EXPECT_EQ(dm.dmPublic.dmFields & DM_FORMNAME, 0u);
     EXPECT_EQ(dm.dmPublic.dmSize, 148);
