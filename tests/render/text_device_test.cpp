@@ -103,17 +103,7 @@ bool BinaryLabels(const std::string& s, std::vector<std::string>* labels, std::s
     return true;
 }
 
-class DeviceText : public TextTest {
-protected:
-    // A page whose header and pen have gone out: the first text holds only the
-    // terminator, which is never sent, so no size, direction or position is cached.
-    void Prime(FONTOBJ* f)
-    {
-        Begin();
-        Text(f, u"\x0003", 0, 0);
-        ClearOut();
-    }
-};
+class DeviceText : public TextTest {};
 
 TEST_F(DeviceText, NativeUprightTextAfterTheFirstHeaderWritesNoDirection)
 {
@@ -246,6 +236,35 @@ TEST_F(DeviceText, AVerticalFontTurnsItsCharactersByClass)
     FONTOBJ* down = Font(100, 2700, FO_TYPE_DEVICE, u"@Kv Mincho", SHIFTJIS_CHARSET);
     ASSERT_TRUE(Text(down, u"\x4E9C\x4E9C", 100, 200));
     EXPECT_BYTES(Out(), "M94,1800,S86,80,(&H3021\x03M94,1700,(&H3021\x03");
+}
+
+TEST_F(DeviceText, ANinetyDegreeFontPinsTheDirection)
+{
+    struct {
+        ULONG flags;
+        std::string direction;
+    } cases[] = {
+        {0, "R900,"},                                     // tenths of a degree
+        {OF_Binary, std::string("\x03\x00\x23\x28", 4)},  // hundredths: 9,000
+    };
+    for (const auto& c : cases) {
+        VecSpec s;
+        s.row = kRowNative;
+        s.flagsSet = c.flags;
+        Setup(s);
+        FONTOBJ* f = Font(100, 900);
+        Prime(f);
+        ASSERT_TRUE(Text(f, u"HH", 100, 500));
+        std::string out = Out();
+        EXPECT_EQ(Count(out, c.direction), 1u) << Show(out);
+    }
+    // the Shift-JIS writer refuses a font of another character set
+    VecSpec s;
+    Setup(s);
+    FONTOBJ* f = Font(100);
+    GLYPHPOS gp{KvEngGlyphOf(u'H'), nullptr, {100, 200}};
+    EXPECT_FALSE(DrawDeviceKanji(pdev, 1, &gp, f, u"H", FALSE, ANSI_CHARSET));
+    EXPECT_BYTES(Out(), "");
 }
 
 TEST_F(DeviceText, VerticalHpgl2SizesShrinkByFamily)

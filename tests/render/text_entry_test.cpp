@@ -14,16 +14,7 @@ const int kRowPjl7 = 33;   // family 7
 const int kRowPjl10 = 41;  // family 10
 const int kRowPrintCut = 53;
 
-class TextEntry : public TextTest {
-protected:
-    // A page whose header and pen have gone out (the terminator alone is never sent).
-    void Prime(FONTOBJ* f)
-    {
-        Begin();
-        Text(f, u"\x0003", 0, 0);
-        ClearOut();
-    }
-};
+class TextEntry : public TextTest {};
 
 TEST_F(TextEntry, ThePassFilterChoosesVectorOrRasterText)
 {

@@ -58,4 +58,15 @@ protected:
         DrvStartDoc(&so, nullptr, 1);
         DrvStartPage(&so);
     }
+
+    // A page whose header and pen have gone out: the first text holds only a
+    // character that is never sent (the label terminator of the form, or a
+    // two-byte code without a JIS code), so no size, direction or position is cached.
+    void Prime(FONTOBJ* f)
+    {
+        Begin();
+        BOOL binary = (pdev->dm.dmExtra.OptionFlags & OF_Binary) != 0;
+        Text(f, !binary ? u"\x0003" : GetACP() == KV_CP_SHIFTJIS ? u"\x2170" : u"\x20AC", 0, 0);
+        ClearOut();
+    }
 };
