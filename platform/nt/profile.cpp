@@ -181,9 +181,14 @@ BOOL KvProfileWrite(LPCSTR section, LPCSTR key, LPCSTR value, LPCWSTR path)
     }
     std::lock_guard<std::mutex> hold(gLock);
     gWrites++;
+    if (gFailWrites) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
     const std::u16string full = FullName(path);
     Lines lines;
-    const BOOL existed = ReadLines(full, &lines);
+    if (!ReadLines(full, &lines) && GetFileAttributesW(full.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return FALSE;  // a file that cannot be read is not replaced; a missing one is empty
     size_t first = 0, end = 0;
     const BOOL found = FindSection(lines, section, &first, &end);
     if (!key) {
@@ -210,11 +215,6 @@ BOOL KvProfileWrite(LPCSTR section, LPCSTR key, LPCSTR value, LPCWSTR path)
             }
         }
     }
-    if (gFailWrites) {
-        SetLastError(ERROR_WRITE_FAULT);
-        return FALSE;
-    }
-    (void)existed;
     return WriteLines(full, lines);
 }
 
