@@ -1,10 +1,11 @@
 // Blits: pattern fills as vector commands (DoPatCopy) and the vector forms of
-// DrvBitBlt, DrvCopyBits and DrvStretchBlt. In a raster pass these calls only note that
-// raster output was met; the band renderers draw them.
+// DrvBitBlt, DrvCopyBits and DrvStretchBlt. In a raster pass the band
+// renderers draw them (render/blitraster.h).
 #include "render/blits.h"
 
 #include "platform/nt/lasterror.h"
 #include "render/areas.h"
+#include "render/blitraster.h"
 #include "render/cmdform.h"
 #include "render/driver.h"
 #include "render/header.h"
@@ -16,7 +17,6 @@
 #include "render/pens.h"
 
 #define LINETYPE_BOX_HPGL2 10  // line-type state of a blit box
-#define FS_ROP_FLAGS (FS_ROPSRCDEST | FS_ROPSRCINVERT | FS_ROPBACKGROUND | FS_ROPFOREGROUND)
 
 // Four-operand raster operations a vector page ignores (source copies and the like).
 static const USHORT s_ausRopIgnored[] = {0x1111, 0x11AA, 0x3333, 0x33AA, 0x4444, 0x44AA, 0x6666, 0x66AA,
@@ -137,25 +137,14 @@ static BOOL bBlitBox(PDEV* pdev, CLIPOBJ* pco, const RECTL* prclTrg, ULONG color
     return TRUE;
 }
 
-// TRUE when the source is an image format no renderer reads.
-static inline BOOL bImageSource(const SURFOBJ* pso)
-{
-    return pso && (pso->iBitmapFormat == BMF_JPEG || pso->iBitmapFormat == BMF_PNG);
-}
-
 BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
                POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4)
 {
     BOOL bDone, bResult;
     PDEV* pdev = pdevForBlit(psoTrg, &bDone, &bResult);
     if (bDone) return bResult;
-    if (pdev->flState & FS_RASTERPASS) {
-        // The band renderers draw blits into the band; this pass only notes the raster output.
-        pdev->flState |= FS_RASTERMET;
-        if (bImageSource(psoSrc)) return FALSE;
-        pdev->flState &= ~FS_ROP_FLAGS;
-        return TRUE;
-    }
+    if (pdev->flState & FS_RASTERPASS)
+        return bRasterBitBlt(pdev, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
     if (!prclTrg) return TRUE;
     USHORT rop = (USHORT)(rop4 & 0xFFFF);
     if (bRopIn(rop, s_ausRopIgnored, sizeof s_ausRopIgnored / sizeof s_ausRopIgnored[0])) return TRUE;
@@ -180,26 +169,22 @@ BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
     }
 }
 
-BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclDest, POINTL*)
+BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc)
 {
     BOOL bDone, bResult;
     PDEV* pdev = pdevForBlit(psoDest, &bDone, &bResult);
     if (bDone) return bResult;
-    if (pdev->flState & FS_RASTERPASS) {
-        pdev->flState |= FS_RASTERMET;
-        return !bImageSource(psoSrc);
-    }
+    if (pdev->flState & FS_RASTERPASS) return bRasterCopyBits(pdev, psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
     if (!prclDest) return TRUE;
     return bBlitBox(pdev, pco, prclDest, COLOR_BLACK, FALSE);
 }
 
-BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
-                   RECTL*, POINTL*, ULONG)
+BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL*,
+                   RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG iMode)
 {
     BOOL bDone, bResult;
     PDEV* pdev = pdevForBlit(psoDest, &bDone, &bResult);
     if (bDone) return bResult;
     if (!(pdev->flState & FS_RASTERPASS)) return FALSE;
-    pdev->flState |= FS_RASTERMET;
-    return !bImageSource(psoSrc);
+    return bRasterStretchBlt(pdev, psoSrc, pco, pxlo, prclDest, prclSrc, iMode);
 }

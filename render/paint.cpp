@@ -1,10 +1,11 @@
 // DrvPaint on a vector page: the clip region as a filled box (rectangular or
 // trivial clips) or as its own filled path (complex clips), with the HP-GL/2
 // opaque background of hatches laid first through pen 0. In a raster pass the
-// call only notes that raster output was met; the band renderer paints it.
+// area painter fills it into the band (render/blitraster.h).
 #include "render/paint.h"
 
 #include "render/areas.h"
+#include "render/blitraster.h"
 #include "render/brushes.h"
 #include "render/cmdform.h"
 #include "render/driver.h"
@@ -24,7 +25,7 @@ static void FillRegionPath(PDEV* pdev, CLIPOBJ* pco, const RECTL* prcl)
     EngDeletePath(ppo);
 }
 
-BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix)
+BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrush, MIX mix)
 {
     PDEV* pdev = PdevFromSurface(pso);
     if (!pdev || (pdev->flState & FS_OUTPUTFAILED)) return FALSE;
@@ -36,11 +37,8 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix)
         bOutputHeader(pdev);
         pdev->flState |= FS_HEADERSENT;
     }
-    if ((fl & OF_Raster) || ((fl & OF_RasterVector) && (pdev->flState & FS_RASTERPASS))) {
-        // The band renderer paints the region; this pass only notes the raster output.
-        pdev->flState |= FS_RASTERMET;
-        return TRUE;
-    }
+    if ((fl & OF_Raster) || ((fl & OF_RasterVector) && (pdev->flState & FS_RASTERPASS)))
+        return bRasterPaint(pdev, pso, pco, pbo, pptlBrush, mix);
 
     LONG dx, dy;
     GetOriginOffset(pdev, &dx, &dy);
