@@ -13,7 +13,21 @@
 #define KV16_NO_NT_ROW (-1)
 
 // The NT row of a 16-bit row, KV16_NO_NT_ROW for row 13 and rows outside the list.
-LONG NtRowOf16(DWORD row16);
+constexpr LONG NtRowOf16(DWORD row16)
+{
+    if (row16 >= KV16_MODEL_COUNT || row16 == KV16_OWN_ROW) return KV16_NO_NT_ROW;
+    if (row16 <= 24) return (LONG)row16;
+    if (row16 == 25) return 13;
+    return (LONG)row16 - 1;
+}
+
+// The 16-bit list, made at compile time from the NT model rows (modeldb.cpp).
+struct MODELLIST16 {
+    DEVICE_INFO Info[KV16_MODEL_COUNT];    // 16-bit flag positions
+    DEVICE_INFO InfoNt[KV16_MODEL_COUNT];  // NT flag positions, NT bits 15 and 31 dropped
+    char Names[KV16_MODEL_COUNT][KV_MODEL_NAME_CHARS];
+};
+extern const MODELLIST16 ModelList16;
 // The 16-bit row of an NT row, -1 outside the NT list.
 LONG Row16OfNt(DWORD ntRow);
 // The device information of a 16-bit row (flags in the 16-bit positions); a
