@@ -3,11 +3,13 @@
 // the driver sees any of it.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "tools/kvprint/kvprint.h"
 
@@ -52,15 +54,17 @@ std::string Quoted(const std::string& w)
     return "\"" + w.substr(0, KVPRINT_QUOTE_MAX) + "\"... (" + std::to_string(w.size()) + " characters)";
 }
 
-// Splits the words of a line, stopping at a comment.
+// Splits the words of a line, stopping at a comment; a comment is never copied.
 std::vector<std::string> Words(const std::string& text)
 {
     std::vector<std::string> words;
-    std::istringstream in(text);
-    std::string w;
-    while (in >> w) {
-        if (w[0] == '#') break;
-        words.push_back(w);
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        while (i < n && std::isspace((unsigned char)text[i])) i++;
+        if (i == n || text[i] == '#') break;
+        size_t start = i;
+        while (i < n && !std::isspace((unsigned char)text[i])) i++;
+        words.emplace_back(text, start, i - start);
     }
     return words;
 }
@@ -100,7 +104,7 @@ int HexDigit(char c)
 
 // The bytes of a passthrough text with its \xHH escapes (and \\ for a backslash); FALSE for a bad
 // escape, or with *pbTooLong as soon as the bytes pass KVPRINT_PASSTHROUGH_MAX.
-BOOL PassthroughBytes(const std::string& text, std::string* pbytes, BOOL* pbTooLong)
+BOOL PassthroughBytes(std::string_view text, std::string* pbytes, BOOL* pbTooLong)
 {
     *pbTooLong = FALSE;
     for (size_t i = 0; i < text.size(); i++) {
@@ -328,8 +332,8 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
     if (k == "passthrough") {
         c.op = OP_PASSTHROUGH;
         size_t at = text.find("passthrough") + std::strlen("passthrough");
-        std::string rest = at < text.size() ? text.substr(at + 1) : std::string();
-        if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+        std::string_view rest = at < text.size() ? std::string_view(text).substr(at + 1) : std::string_view();
+        if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
         BOOL bTooLong = FALSE;
         if (at >= text.size() || !PassthroughBytes(rest, &c.bytes, &bTooLong)) {
             c.bytes.clear();
