@@ -43,6 +43,8 @@ struct Printer {
     std::vector<Value> values;
     std::vector<BYTE> sink;
     std::vector<DWORD> writes;
+    PFN_KVSINKWRITE pfnThrough = nullptr;  // the host's destination; null keeps the stream in sink
+    PVOID pvThrough = nullptr;
 };
 
 struct Binding {
@@ -406,7 +408,12 @@ BOOL EngWritePrinter(HANDLE hPrinter, PVOID pBuf, DWORD cbBuf, PDWORD pcWritten)
     DWORD take = cbBuf;
     if (g_shortWriteAt && --g_shortWriteAt == 0 && g_shortWriteBytes < take) take = g_shortWriteBytes;
     if (fail) return (EngSetLastError(ERROR_WRITE_FAULT), FALSE);
-    p->sink.insert(p->sink.end(), (const BYTE*)pBuf, (const BYTE*)pBuf + take);
+    if (p->pfnThrough) {
+        if (take && !p->pfnThrough(p->pvThrough, (const BYTE*)pBuf, take))
+            return (EngSetLastError(ERROR_WRITE_FAULT), FALSE);
+    } else {
+        p->sink.insert(p->sink.end(), (const BYTE*)pBuf, (const BYTE*)pBuf + take);
+    }
     if (pcWritten) *pcWritten = take;
     return TRUE;
 }
@@ -549,6 +556,16 @@ void KvSpoolerShortWriteAt(ULONG n, DWORD k)
     std::lock_guard<std::mutex> hold(g_lock);
     g_shortWriteAt = n;
     g_shortWriteBytes = k;
+}
+
+BOOL KvSpoolerSinkWriteThrough(LPCWSTR pPrinterName, PFN_KVSINKWRITE pfn, PVOID pvContext)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    Printer* p = FindPrinter(pPrinterName);
+    if (!p) return FALSE;
+    p->pfnThrough = pfn;
+    p->pvThrough = pfn ? pvContext : nullptr;
+    return TRUE;
 }
 
 LONG KvSpoolerSinkGet(LPCWSTR pPrinterName, PVOID buf, size_t cb)

@@ -3,7 +3,8 @@
 // (PRINTER_INFO_2 with a configurable DEVMODE, DRIVER_INFO_1-3), the
 // printer-driver and colour directories, and the engine's side of the same
 // store: EngGetPrinter, EngGetPrinterData, EngWritePrinter into a byte sink
-// per printer, EngGetPrinterDataFileName and EngGetDriverName per device.
+// per printer (kept in memory, or written through to the host as it comes),
+// EngGetPrinterDataFileName and EngGetDriverName per device.
 #pragma once
 #include "platform/nt/windef.h"
 
@@ -148,6 +149,14 @@ KV_PLATFORM_API void KvSpoolerFailWriteAt(ULONG n);
 // Switch: EngWritePrinter number n from now writes only k bytes (and reports k); 0 disarms.
 KV_PLATFORM_API void KvSpoolerShortWriteAt(ULONG n, DWORD k);
 
+// A host's destination of the spooled stream: takes each piece a write
+// accepted, in order; FALSE when the piece could not be written whole.
+typedef BOOL (*PFN_KVSINKWRITE)(PVOID pvContext, const BYTE* pb, DWORD cb);
+// Sends the printer's stream to pfn as EngWritePrinter receives it instead of
+// keeping it in the sink (null goes back to the in-memory capture). A piece
+// pfn refuses fails that EngWritePrinter with ERROR_WRITE_FAULT, writing
+// nothing. FALSE for no such printer.
+KV_PLATFORM_API BOOL KvSpoolerSinkWriteThrough(LPCWSTR pPrinterName, PFN_KVSINKWRITE pfn, PVOID pvContext);
 // Bytes in a printer's sink; up to cb of them are copied; -1 for no such printer.
 KV_PLATFORM_API LONG KvSpoolerSinkGet(LPCWSTR pPrinterName, PVOID buf, size_t cb);
 KV_PLATFORM_API void KvSpoolerSinkClear(LPCWSTR pPrinterName);

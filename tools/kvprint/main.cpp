@@ -16,6 +16,7 @@
 #include "platform/nt/lasterror.h"
 #include "platform/nt/spooler.h"
 #include "tools/kvprint/kvprint.h"
+#include "tools/kvprint/streamout.h"
 #include "tools/kvprint/win16play.h"
 
 namespace {
@@ -117,19 +118,6 @@ int ParseArgs(int argc, char** argv, Options* po)
     return -1;
 }
 
-// Writes the device stream; FALSE when the file cannot be written.
-BOOL WriteStream(const char* path, const std::string& bytes)
-{
-    FILE* f = path ? std::fopen(path, "wb") : stdout;
-    if (!f) return FALSE;
-    BOOL ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (path)
-        ok = std::fclose(f) == 0 && ok;
-    else
-        ok = std::fflush(f) == 0 && ok;
-    return ok;
-}
-
 int DriverFailed(const std::string& what)
 {
     std::fprintf(stderr, "kvprint: %s\n", what.c_str());
@@ -153,6 +141,10 @@ std::string EntryFailed(const char* entry)
 int Run(const Options& o, DEVMODEW* pdm, const std::vector<JobCommand>& cmds, HANDLE hPrinter,
         PFN_DrvEnableDriver pfnEnable)
 {
+    // The stream goes to its file as the spooler receives it; a failed job leaves no file.
+    STREAMOUT out;
+    if (!OpenStreamOut(&out, o.output)) return DriverFailed(std::string("cannot write ") + StreamOutName(&out));
+    KvSpoolerSinkWriteThrough(o.model.c_str(), StreamOutTake, &out);
     KVENG_DEVICE dev;
     KvEngDeviceInit(&dev);
     KvSpoolerBindDevice((HDEV)&dev, o.model.c_str());
@@ -181,18 +173,14 @@ int Run(const Options& o, DEVMODEW* pdm, const std::vector<JobCommand>& cmds, HA
     if (dev.hsurf) KvEngDisableSurface(&dev);
     if (dev.dhpdev) KvEngDisablePDEV(&dev);
     KvEngDeviceFree(&dev);
+    KvSpoolerSinkWriteThrough(o.model.c_str(), nullptr, nullptr);
+    BOOL bWrote = !out.bFailed;
+    if (!CloseStreamOut(&out, failure.empty() && bWrote) || !bWrote)
+        return DriverFailed(std::string("cannot write ") + StreamOutName(&out));
     if (!failure.empty()) return DriverFailed(failure);
-
-    std::string bytes;
-    LONG n = KvSpoolerSinkGet(o.model.c_str(), nullptr, 0);
-    if (n > 0) {
-        bytes.resize((size_t)n);
-        KvSpoolerSinkGet(o.model.c_str(), bytes.data(), bytes.size());
-    }
-    if (!WriteStream(o.output, bytes)) return DriverFailed(std::string("cannot write ") + o.output);
     if (o.output)
-        std::fprintf(stderr, "kvprint: %zu bytes for \"%s\" written to %s\n", bytes.size(), Narrow(o.model).c_str(),
-                     o.output);
+        std::fprintf(stderr, "kvprint: %llu bytes for \"%s\" written to %s\n", (unsigned long long)out.cb,
+                     Narrow(o.model).c_str(), o.output);
     return KVPRINT_EXIT_OK;
 }
 

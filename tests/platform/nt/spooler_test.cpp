@@ -200,6 +200,47 @@ TEST_F(SpoolerTest, WritePrinterSinkLogAndSwitches)
     EXPECT_FALSE(EngWritePrinter((HANDLE)2, a, 4, &written));
 }
 
+// A host destination that keeps what it is given and refuses piece number refuseAt.
+struct Destination {
+    std::string bytes;
+    int calls = 0;
+    int refuseAt = 0;
+};
+
+BOOL TakePiece(PVOID pv, const BYTE* pb, DWORD cb)
+{
+    Destination* d = (Destination*)pv;
+    if (++d->calls == d->refuseAt) return FALSE;
+    d->bytes.append((const char*)pb, cb);
+    return TRUE;
+}
+
+TEST_F(SpoolerTest, WriteThroughSendsEachPieceAndKeepsNothing)
+{
+    DWORD written = 0;
+    char a[] = "abcd", b[] = "efgh";
+    Destination d;
+    d.refuseAt = 3;
+    EXPECT_FALSE(KvSpoolerSinkWriteThrough(u"No Such Printer", TakePiece, &d));
+    ASSERT_TRUE(KvSpoolerSinkWriteThrough(kPrinter, TakePiece, &d));
+    EXPECT_TRUE(EngWritePrinter(h, a, 4, &written));
+    KvSpoolerShortWriteAt(1, 2);
+    EXPECT_TRUE(EngWritePrinter(h, b, 4, &written));  // the short piece goes through as taken
+    EXPECT_EQ(written, 2u);
+    EngSetLastError(0);
+    EXPECT_FALSE(EngWritePrinter(h, a, 4, &written));  // the host refuses: a failed write
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(EngGetLastError(), (DWORD)ERROR_WRITE_FAULT);
+    EXPECT_EQ(d.bytes, "abcdef");
+    EXPECT_EQ(KvSpoolerSinkGet(kPrinter, nullptr, 0), 0);
+    EXPECT_EQ(KvSpoolerWriteCount(kPrinter), 3u);
+    // Back to the in-memory capture.
+    ASSERT_TRUE(KvSpoolerSinkWriteThrough(kPrinter, nullptr, nullptr));
+    EXPECT_TRUE(EngWritePrinter(h, b, 4, &written));
+    EXPECT_EQ(KvSpoolerSinkGet(kPrinter, nullptr, 0), 4);
+    EXPECT_EQ(d.calls, 3);
+}
+
 TEST_F(SpoolerTest, DeviceBindingNamesTheDriverFiles)
 {
     HDEV dev = (HDEV)0x1234;
