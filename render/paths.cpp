@@ -10,6 +10,7 @@
 #include "platform/nt/lasterror.h"
 #include "platform/nt/memory.h"
 #include "render/areas.h"
+#include "render/blits.h"
 #include "render/brushes.h"
 #include "render/clipcmd.h"
 #include "render/cmdform.h"
@@ -24,6 +25,7 @@
 #include "render/paths.h"
 #include "render/pdev.h"
 #include "render/pens.h"
+#include "render/bandstroke.h"
 
 #define THIN_FILL_01 5    // thinning distance of fills, 0.1 mm
 #define THIN_STROKE_01 1  // thinning distance of strokes, 0.1 mm
@@ -547,9 +549,24 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
     EnsureHeader(pdev);
     BOOL vector = !(fl & OF_Raster) && !((fl & OF_RasterVector) && (pdev->flState & FS_RASTERPASS));
     if (vector) return bStrokeOutline(pdev, pso, ppo, pco, pxo, pbo, plineattrs, FALSE);
-    // Raster pass: the stroke belongs in the band bitmap, drawn by the raster stroke code.
+    // Raster pass: the stroke is drawn into the band, cut to the band and the clip's bounds.
     pdev->flState |= FS_RASTERMET;
-    return TRUE;
+    ULONG color = pbo ? pbo->iSolidColor : 0;
+    if (!pco) return OutputRasterrize(pdev, pso, ppo, nullptr, pxo, plineattrs, nullptr, nullptr, color);
+    RECTL band = (pdev->flState & FS_RASTERFIRST) ? pdev->rclBandStroke : pdev->rclBand;
+    LONG dx, dy;
+    GetOriginOffset(pdev, &dx, &dy);
+    RECTL bounds = {pco->rclBounds.left + dx, pco->rclBounds.top - dy, pco->rclBounds.right + dx,
+                    pco->rclBounds.bottom - dy};
+    if (pdev->RasterScale != 100) {
+        bounds.left = (LONG)((LONGLONG)bounds.left * pdev->RasterScale / 100);
+        bounds.top = (LONG)((LONGLONG)bounds.top * pdev->RasterScale / 100);
+        bounds.right = (LONG)((LONGLONG)bounds.right * pdev->RasterScale / 100);
+        bounds.bottom = (LONG)((LONGLONG)bounds.bottom * pdev->RasterScale / 100);
+    }
+    RECTL clip;
+    if (!IntersectRect(&clip, &band, &bounds)) return TRUE;
+    return OutputRasterrize(pdev, pso, ppo, pco, pxo, plineattrs, &clip, &bounds, color);
 }
 
 // The fill part shared by DrvFillPath and DrvStrokeAndFillPath. With bKeepWindow a plot window
