@@ -98,6 +98,17 @@ static KVENG_PATH* ZigZag(SIZEL sizl, ULONG cSegments)
     return ppath;
 }
 
+// The stream of the runs, written through by the spooler: kept from run to
+// run, so after the first run it takes the bytes without growing, as a
+// device or file would.
+static std::string g_capture;
+
+static BOOL Capture(PVOID pv, const BYTE* pb, DWORD cb)
+{
+    ((std::string*)pv)->append((const char*)pb, cb);
+    return TRUE;
+}
+
 static BOOL Failed(const char* what, std::string* err)
 {
     *err = std::string(what) + " failed (last error " + std::to_string(EngGetLastError()) + ")";
@@ -112,7 +123,8 @@ static BOOL PlayOnce(const char16_t* model, HANDLE hPrinter, PFN_DrvEnableDriver
     KVENG_DEVICE dev;
     KvEngDeviceInit(&dev);
     KvSpoolerBindDevice((HDEV)&dev, model);
-    KvSpoolerSinkClear(model);
+    g_capture.clear();
+    KvSpoolerSinkWriteThrough(model, Capture, &g_capture);
     KVENG_PATH* ppath = nullptr;
     KVENG_BRUSH* pen = nullptr;
     BOOL ok = FALSE;
@@ -153,11 +165,9 @@ static BOOL PlayOnce(const char16_t* model, HANDLE hPrinter, PFN_DrvEnableDriver
     if (dev.hsurf) KvEngDisableSurface(&dev);
     if (dev.dhpdev) KvEngDisablePDEV(&dev);
     KvEngDeviceFree(&dev);
+    KvSpoolerSinkWriteThrough(model, nullptr, nullptr);
     if (!ok) return FALSE;
-    LONG n = KvSpoolerSinkGet(model, nullptr, 0);
-    prun->bytes.assign(n > 0 ? (size_t)n : 0, '\0');
-    if (n > 0) KvSpoolerSinkGet(model, prun->bytes.data(), prun->bytes.size());
-    KvSpoolerSinkClear(model);
+    prun->bytes = g_capture;
     return TRUE;
 }
 
