@@ -88,9 +88,12 @@ void KvEngXlateInit(KVENG_XLATE* px, const ULONG* aulColors, ULONG c)
     if (c > KVENG_XLATE_MAX) c = KVENG_XLATE_MAX;
     memcpy(px->aul, aulColors, c * sizeof(ULONG));
     px->xo.flXlate = XO_TABLE;
+    px->xo.iSrcType = PAL_RGB;  // entries 0x00RRGGBB: blue, green, red in memory
     px->xo.cEntries = c;
     px->xo.pulXlate = px->aul;
 }
+
+void KvEngXlateSetType(KVENG_XLATE* px, USHORT iSrcType) { px->xo.iSrcType = iSrcType; }
 
 ULONG KvEngDeviceColor(COLORREF cr) { return ((cr & 0xFF) << 16) | (cr & 0xFF00) | ((cr >> 16) & 0xFF); }
 

@@ -617,6 +617,11 @@ BOOL KvEngBitBlt(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, co
     CALL c = NewCall(CALL_BITBLT, pclip, pbr, pptlBrushOrg, 0);
     SetBlitSource(&c, pbmSrc, pxlate, prclTrg, pptlSrc);
     c.rop4 = rop4;
+    if (pbmSrc && !KvEngCutBlitSource(pbmSrc, &c.rclTrg, &c.ptlSrc)) {
+        KvEngLog("engine: blit source outside its bitmap, dropped");
+        ReleaseCall(&c);
+        return TRUE;
+    }
     return Submit(pdev, &c);
 }
 
@@ -626,6 +631,11 @@ BOOL KvEngCopyBits(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, 
     if (!prclTrg) return FALSE;
     CALL c = NewCall(CALL_COPYBITS, pclip, nullptr, nullptr, 0);
     SetBlitSource(&c, pbmSrc, pxlate, prclTrg, pptlSrc);
+    if (pbmSrc && !KvEngCutBlitSource(pbmSrc, &c.rclTrg, &c.ptlSrc)) {
+        KvEngLog("engine: copy source outside its bitmap, dropped");
+        ReleaseCall(&c);
+        return TRUE;
+    }
     return Submit(pdev, &c);
 }
 

@@ -107,6 +107,24 @@ KV_PLATFORM_API BOOL KvEngBitBlt(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG
 KV_PLATFORM_API BOOL KvEngCopyBits(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip,
                                    const KVENG_XLATE* pxlate, const RECTL* prclTrg, const POINTL* pptlSrc);
 
+// A blit with a mask bitmap (1 bpp) whose pixel ptlMask goes with the source
+// point, and StretchBlt with its source rectangle and mode (BLACKONWHITE ..
+// HALFTONE). Both are journaled like the other drawing calls; not hooked,
+// they are logged and dropped.
+KV_PLATFORM_API BOOL KvEngBitBltMasked(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_BITMAP* pbmMask,
+                                       const POINTL* pptlMask, KVENG_CLIP* pclip, const KVENG_XLATE* pxlate,
+                                       const RECTL* prclTrg, const POINTL* pptlSrc, KVENG_BRUSH* pbr,
+                                       const POINTL* pptlBrushOrg, ROP4 rop4);
+KV_PLATFORM_API BOOL KvEngStretchBlt(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip,
+                                     const KVENG_XLATE* pxlate, const RECTL* prclTrg, const RECTL* prclSrc,
+                                     ULONG iMode);
+// The cut every blit gets before the driver sees it: a source rectangle
+// (the source point and the target's size, or the stretch source) that
+// reaches outside the source bitmap is cut to it, and the target with it;
+// FALSE when nothing is left.
+KV_PLATFORM_API BOOL KvEngCutBlitSource(const KVENG_BITMAP* pbmSrc, RECTL* prclTrg, POINTL* pptlSrc);
+KV_PLATFORM_API BOOL KvEngCutStretchSource(const KVENG_BITMAP* pbmSrc, RECTL* prclTrg, RECTL* prclSrc);
+
 // A drawing call that another engine file builds and plays (text): played at
 // once, or kept in the journal and played in every band with the call's clip
 // cut to the band (null when nothing of it is left, the call is then skipped).

@@ -139,8 +139,11 @@ struct KVENG_XLATE {
     ULONG aul[KVENG_XLATE_MAX];
 };
 
-// A trivial translation (no table) or a table of device colours.
+// A trivial translation (no table) or a table of device colours (0x00RRGGBB,
+// source palette type PAL_RGB).
 KV_PLATFORM_API void KvEngXlateInit(KVENG_XLATE* px, const ULONG* aulColors, ULONG c);
+// The source palette type of a translation: PAL_INDEXED, PAL_BITFIELDS, PAL_RGB or PAL_BGR.
+KV_PLATFORM_API void KvEngXlateSetType(KVENG_XLATE* px, USHORT iSrcType);
 // A COLORREF (0x00BBGGRR) as a colour of the PAL_BGR device palette (0x00RRGGBB).
 KV_PLATFORM_API ULONG KvEngDeviceColor(COLORREF cr);
 
