@@ -59,6 +59,8 @@ void NameColourTable(DRIVERDEVMODE* pdm)
     for (int cell = 0; cell < 49 * 64; cell++) file[320 + 4 * cell] = (BYTE)(255 - 36 * (cell / 8 % 8));
     KvFilesPut(kFile, file, sizeof file);
     std::memcpy(pdm->dmExtra.ColorTableFileName, kFile, sizeof kFile);
+    if (pdm->dmExtra.DeviceFamily == FAMILY_SOLVANE) pdm->dmExtra.PrintQuality = 0;
+    if (pdm->dmExtra.DeviceFamily == FAMILY_PRINTCUT19) pdm->dmExtra.PrintQuality = 4;
 }
 
 DRIVERDEVMODE DefaultRecordWithColourTable(int row)

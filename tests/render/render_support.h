@@ -40,7 +40,8 @@ void ReleaseDriverGlobals();
 
 // Installs a colour table file of zeros in the printer-driver directory and
 // names it in the record: jobs whose colour mode reads the driver's own
-// tables then find one when the surface is enabled.
+// tables then find one when the surface is enabled. Families 15 and 19 take
+// the plotter's own quality (0 and 4), which reads no print setting file.
 void NameColourTable(DRIVERDEVMODE* pdm);
 // A model's default record with the colour table file of NameColourTable.
 DRIVERDEVMODE DefaultRecordWithColourTable(int row);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/printset_files.h"
+
 namespace {
 
 #define HOSTILE_BIG (100u << 20)          // the 100 MB line and word
@@ -93,7 +95,15 @@ std::string ColourTableOptions(const std::string& dir)
     return "--install '" + path + "' --set colortable=TEST.TBL ";
 }
 
-std::vector<std::string> ModelNames()
+// The options of a model's print setting file: the print-and-cut models of
+// family 19 print through one, as installed; other models need none.
+std::string PrintSettingOptions(const std::string& dir, bool family19)
+{
+    return family19 ? printset::Install(dir, "PRG.WZ3", printset::Wz3()) : "";
+}
+
+// The model names of --list-models, and whether each is of family 19.
+std::vector<std::string> ModelNames(std::vector<bool>* family19 = nullptr)
 {
     FILE* p = popen("KVRD_MODULE='" KVRD_MODULE "' '" KVPRINT_EXE "' --list-models", "r");
     std::vector<std::string> names;
@@ -102,6 +112,7 @@ std::vector<std::string> ModelNames()
     while (std::fgets(line, sizeof line, p)) {
         std::string l = line;
         names.push_back(l.substr(0, l.find_first_of("\t\n")));
+        if (family19) family19->push_back(l.find("\tfamily 19\t") != std::string::npos);
     }
     pclose(p);
     return names;
@@ -158,9 +169,10 @@ TEST_F(KvprintHostile, HostileJobsEndAsDocumented)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string job = Job(c.name, c.text);
-        Result r =
-            Run(ColourTableOptions(dir) + "--model '" + std::string(c.model) + "' -o '" + dir + "/out' '" + job + "'",
-                c.name);
+        const bool family19 = std::string(c.model) == "Korvanta WZ7392/3552";
+        Result r = Run(ColourTableOptions(dir) + PrintSettingOptions(dir, family19) + "--model '" +
+                           std::string(c.model) + "' -o '" + dir + "/out' '" + job + "'",
+                       c.name);
         std::remove(job.c_str());
         EXPECT_EQ(r.status, c.status) << r.err.substr(0, HOSTILE_STDERR_MAX);
         EXPECT_FALSE(SanitizerReport(r.err)) << r.err.substr(0, HOSTILE_STDERR_MAX);
@@ -183,16 +195,20 @@ TEST_F(KvprintHostile, CoordinatesAtTheLimitsOnEveryModel)
                           "rect -134217728 -134217728 134217727 134217727\nstrokefill\n"
                           "clip none\nmove 0 0\nbezier 0 0 134217727 -134217728 -134217728 134217727\nstroke\n"
                           "blit -134217728 -134217728 134217727 134217727 PATCOPY\n");
-    std::string table = ColourTableOptions(dir);
-    std::vector<std::string> models = ModelNames();
+    std::string table = ColourTableOptions(dir), printSetting = PrintSettingOptions(dir, true);
+    std::vector<bool> family19;
+    std::vector<std::string> models = ModelNames(&family19);
     ASSERT_EQ(models.size(), 62u);
     std::vector<Result> results(models.size());
     for (size_t first = 0; first < models.size(); first += HOSTILE_PARALLEL) {
         std::vector<std::future<Result>> running;
         for (size_t i = first; i < models.size() && i < first + HOSTILE_PARALLEL; i++)
-            running.push_back(std::async(std::launch::async, [this, &models, &job, &table, i] {
-                return Run(table + "--model '" + models[i] + "' -o /dev/null '" + job + "'", "m" + std::to_string(i));
-            }));
+            running.push_back(
+                std::async(std::launch::async, [this, &models, &family19, &job, &table, &printSetting, i] {
+                    return Run(table + (family19[i] ? printSetting : "") + "--model '" + models[i] +
+                                   "' -o /dev/null '" + job + "'",
+                               "m" + std::to_string(i));
+                }));
         for (size_t k = 0; k < running.size(); k++) results[first + k] = running[k].get();
     }
     for (size_t i = 0; i < models.size(); i++) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/printset_files.h"
+
 namespace {
 
 const std::string kSamples = std::string(KV_TEST_DATA) + "/../../samples";
@@ -97,8 +99,11 @@ std::string ColourTableFile(const std::string& dir)
 
 TEST_F(KvprintTest, PlaysTheSamplesForEveryModel)
 {
-    // Models whose default colour mode reads a colour table file get one installed and named.
+    // Models whose default colour mode reads a colour table file get one installed and named;
+    // the print-and-cut models of family 19 print through a print setting file, as installed.
     std::string table = "--install '" + ColourTableFile(dir) + "' --set colortable=TEST.TBL ";
+    std::string printSetting = printset::Install(dir, "PRG.WZ3", printset::Wz3());
+    std::vector<std::string> lines = Lines(Run("--list-models").out);
     std::vector<std::string> names = FirstFields(Run("--list-models").out);
     ASSERT_EQ(names.size(), 62u);
     std::vector<std::string> jobs;
@@ -106,9 +111,12 @@ TEST_F(KvprintTest, PlaysTheSamplesForEveryModel)
         if (e.path().extension() == ".job") jobs.push_back(e.path().string());
     ASSERT_FALSE(jobs.empty());
     for (const std::string& job : jobs) {
-        for (const std::string& name : names) {
+        for (size_t m = 0; m < names.size(); m++) {
+            const std::string& name = names[m];
             SCOPED_TRACE(name + " " + job);
-            Result r = Run(table + "--model '" + name + "' -o '" + dir + "/out.plt' '" + job + "'");
+            const bool family19 = lines[m].find("\tfamily 19\t") != std::string::npos;
+            Result r = Run(table + (family19 ? printSetting : "") + "--model '" + name + "' -o '" + dir +
+                           "/out.plt' '" + job + "'");
             EXPECT_EQ(r.status, 0) << r.err;
             if (job.size() < 10 || job.substr(job.size() - 10) != "sample.job") continue;
             // The main sample ends with raw bytes for the device, after which the

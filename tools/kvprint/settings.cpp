@@ -86,6 +86,9 @@ static const NUMBERFIELD NumberFields[] = {
     {"saturation", offsetof(DRIVEREXTRA, Saturation)},
     {"blackprint", offsetof(DRIVEREXTRA, BlackPrint)},
     {"blackintensity", offsetof(DRIVEREXTRA, BlackIntensity)},
+    {"quality", offsetof(DRIVEREXTRA, PrintQuality)},
+    {"ink", offsetof(DRIVEREXTRA, InkType)},
+    {"pass", offsetof(DRIVEREXTRA, PrintPass)},
 };
 
 BOOL IsPrivateSetting(const std::string& assignment)
@@ -93,23 +96,24 @@ BOOL IsPrivateSetting(const std::string& assignment)
     std::string field = assignment.substr(0, assignment.find('='));
     for (const NUMBERFIELD& f : NumberFields)
         if (field == f.name) return TRUE;
-    return field == "output" || field == "binary" || field == "uses" || field == "dithering" || field == "colortable";
+    return field == "output" || field == "binary" || field == "uses" || field == "dithering" || field == "colortable" ||
+           field == "profile";
 }
 
-// The colour table file a --set colortable=NAME names: a bare file name lies
-// in the printer-driver directory, where --install puts data files; a Windows
-// path (with a drive or a backslash) is taken as it is.
-static BOOL bColourTableName(DRIVEREXTRA* px, const std::string& value, std::string* err)
+// The data file a --set colortable=NAME or profile=NAME names: a bare file
+// name lies in the printer-driver directory, where --install puts data
+// files; a Windows path (with a drive or a backslash) is taken as it is.
+static BOOL bDataFileName(WCHAR (&field)[MAX_PATH], const char* what, const std::string& value, std::string* err)
 {
     std::u16string name = Widen(value);
     if (value.find(':') == std::string::npos && value.find('\\') == std::string::npos)
         name = std::u16string(KV_DRIVER_DIRECTORY) + u"\\" + name;
     if (value.empty() || name.size() >= MAX_PATH) {
-        *err = "colortable must be a file name of at most " + std::to_string(MAX_PATH - 1) + " characters";
+        *err = std::string(what) + " must be a file name of at most " + std::to_string(MAX_PATH - 1) + " characters";
         return FALSE;
     }
-    std::memset(px->ColorTableFileName, 0, sizeof px->ColorTableFileName);
-    std::memcpy(px->ColorTableFileName, name.data(), name.size() * sizeof(char16_t));
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, name.data(), name.size() * sizeof(char16_t));
     return TRUE;
 }
 
@@ -128,7 +132,13 @@ static BOOL bApplyPrivate(DRIVEREXTRA* px, const std::string& field, const std::
         std::memcpy((BYTE*)px + f.offset, &w, sizeof w);
         return TRUE;
     }
-    if (field == "colortable") return bColourTableName(px, value, err);
+    if (field == "colortable") return bDataFileName(px->ColorTableFileName, "colortable", value, err);
+    if (field == "profile") {
+        // The ICC profile or print setting file, chosen as the colour page chooses it.
+        if (!bDataFileName(px->IccProfileName, "profile", value, err)) return FALSE;
+        px->IccFileSel = 1;
+        return TRUE;
+    }
     if (field == "output") {
         if (!bWord(value, OutputWords, KV_COUNT_OF(OutputWords), &v)) {
             *err = "output must be vector, raster, vectorraster or rastervector";
@@ -234,8 +244,8 @@ BOOL ApplySetting(DRIVERDEVMODE* pddm, const std::string& assignment, std::strin
         return TRUE;
     }
     *err = "--set knows orientation, paper, papersize, copies, resolution, output, binary, compression, rotate, uses, "
-           "dithering, method, memory, adjust, colortable, brightness, contrast, lightness, saturation, blackprint "
-           "and blackintensity, not \"" +
+           "dithering, method, memory, adjust, colortable, brightness, contrast, lightness, saturation, blackprint, "
+           "blackintensity, quality, ink, pass and profile, not \"" +
            field + "\"";
     return FALSE;
 }

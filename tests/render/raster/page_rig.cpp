@@ -62,7 +62,8 @@ bool OpenRig(PageRig* rig, const RigJob& j)
     x.PrintMethod = j.method;
     x.ColorAdjustMode = j.adjust;
     x.RasterUseMem = 1;
-    x.PrintQuality = 4;  // no print setting file block on families 15 and 19
+    // The plotter's own quality: no print setting file on families 15 and 19.
+    x.PrintQuality = j.family == FAMILY_SOLVANE ? 0 : 4;
     x.Mirror = j.mirror;
     pdev->cPage = 1;
     pdev->RasterDpi = j.dpi;

@@ -1,7 +1,7 @@
 // ICC fixture profiles written with Little CMS: identity tabulated curves of
 // the entry counts asked for around a grid sampled from the given function,
 // saved as a v2 output profile (lut16 tags) or a v4 one.
-#include "tests/render/raster/iccfixture.h"
+#include "tests/render/raster/back_iccfixture.h"
 
 #include <lcms2.h>
 

@@ -14,7 +14,7 @@
 #include <random>
 #include <thread>
 
-#include "tests/render/raster/iccfixture.h"
+#include "tests/render/raster/back_iccfixture.h"
 
 namespace {
 
