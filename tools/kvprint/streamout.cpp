@@ -2,13 +2,20 @@
 // straight to the output file or standard output.
 #include "tools/kvprint/streamout.h"
 
+#include <sys/stat.h>
+
 BOOL OpenStreamOut(STREAMOUT* pso, const char* path)
 {
     pso->path = path;
     pso->cb = 0;
     pso->bFailed = FALSE;
+    pso->bRegular = FALSE;
     pso->f = path ? std::fopen(path, "wb") : stdout;
-    return pso->f != nullptr;
+    if (!pso->f) return FALSE;
+    // Only a regular file is removed after a failed job, never a device such as /dev/null.
+    struct stat st;
+    pso->bRegular = path && fstat(fileno(pso->f), &st) == 0 && S_ISREG(st.st_mode);
+    return TRUE;
 }
 
 BOOL StreamOutTake(PVOID pv, const BYTE* pb, DWORD cb)
@@ -29,7 +36,7 @@ BOOL CloseStreamOut(STREAMOUT* pso, BOOL bKeep)
     BOOL ok = !pso->bFailed;
     if (pso->path) {
         ok = std::fclose(pso->f) == 0 && ok;
-        if (!bKeep) std::remove(pso->path);
+        if (!bKeep && pso->bRegular) std::remove(pso->path);
     } else {
         ok = std::fflush(pso->f) == 0 && ok;
     }
