@@ -148,7 +148,9 @@ TEST_F(KvprintFaults, EveryFailingAllocationOfAWholeJobIsReported)
             SCOPED_TRACE(testing::Message() << "allocation " << n);
             Play p = Run(model, KvMemFailAllocation, n);
             // Drawing lost without a FALSE anywhere is a failure reported as success.
-            if (p.stream != full.stream) EXPECT_FALSE(p.ok) << "stream differs, every entry answered TRUE";
+            if (p.stream != full.stream) {
+                EXPECT_FALSE(p.ok) << "stream differs, every entry answered TRUE";
+            }
             if (!p.ok) reported++;
         }
         EXPECT_GT(reported, 0);
