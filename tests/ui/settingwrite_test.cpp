@@ -114,7 +114,9 @@ TEST_F(WriterTest, CheckerAcceptsEveryModelsDefaults)
         EXPECT_EQ(keys.count("UserPaperSize"), 0u);
         EXPECT_EQ(keys.count("Density"), 0u);
         EXPECT_EQ(keys.count("RasterLine"), 0u);
-        if (row == ROW_PEN) EXPECT_EQ(pens, 8);
+        if (row == ROW_PEN) {
+            EXPECT_EQ(pens, 8);
+        }
         if (row == ROW_PC19) {
             EXPECT_TRUE(keys.count("ICC ProfileName"));
             EXPECT_TRUE(keys.count("ColorDetail_K0"));

@@ -101,8 +101,9 @@ TEST(MakeColorTableNt, FileSizesAndNames)
         EXPECT_EQ(job.pdev->pColorTableFile, nullptr);
         EXPECT_EQ(KvMemLiveCount(KV_TAG_ANY), blocks);
         EXPECT_EQ(KvModulesLive(), 0);
-        if (c.made)
+        if (c.made) {
             for (int p = 0; p < CT_INKS; p++) EXPECT_EQ(job.Table(p), reference[p]) << p;
+        }
     }
 }
 
