@@ -40,12 +40,12 @@ protected:
         std::ofstream(job, std::ios::binary) << kJob;
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    // Plays the job, with -o PATH unless path is empty.
-    StreamRun Play(const std::string& path)
+    // Plays the job, with -o PATH unless path is empty, and the extra options.
+    StreamRun Play(const std::string& path, const std::string& options = "")
     {
         std::string cmd = "KVRD_MODULE='" KVRD_MODULE "' '" KVPRINT_EXE "' --model '" + std::string(kModel) + "' " +
-                          (path.empty() ? "" : "-o '" + path + "' ") + "'" + job + "' >'" + dir + "/stdout' 2>'" + dir +
-                          "/stderr'";
+                          options + (path.empty() ? "" : " -o '" + path + "' ") + "'" + job + "' >'" + dir +
+                          "/stdout' 2>'" + dir + "/stderr'";
         int rc = std::system(cmd.c_str());
         return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadAll(dir + "/stdout"), ReadAll(dir + "/stderr")};
     }
@@ -80,6 +80,22 @@ TEST_F(KvprintStream, ADestinationThatFailsIsNamed)
         EXPECT_NE(r.err.find("cannot write " + c.path), std::string::npos) << r.err;
         if (c.leavesNothing) EXPECT_NE(access(c.path.c_str(), F_OK), 0);
     }
+}
+
+TEST_F(KvprintStream, AFailedJobRemovesItsFileButNoDevice)
+{
+    // A paper of 0.1 x 0.1 mm has no printable area: the driver refuses the surface.
+    std::string file = dir + "/out.plt", link = dir + "/null";
+    std::ofstream(file) << "older stream";
+    ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+    for (const std::string& path : {file, link}) {
+        SCOPED_TRACE(path);
+        StreamRun r = Play(path, "--set papersize=1,1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("DrvEnableSurface failed"), std::string::npos) << r.err;
+    }
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
+    EXPECT_EQ(access(link.c_str(), F_OK), 0);  // the device behind the name is kept
 }
 
 }  // namespace
