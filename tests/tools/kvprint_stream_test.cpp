@@ -78,7 +78,9 @@ TEST_F(KvprintStream, ADestinationThatFailsIsNamed)
         StreamRun r = Play(c.path);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("cannot write " + c.path), std::string::npos) << r.err;
-        if (c.leavesNothing) EXPECT_NE(access(c.path.c_str(), F_OK), 0);
+        if (c.leavesNothing) {
+            EXPECT_NE(access(c.path.c_str(), F_OK), 0);
+        }
     }
 }
 
