@@ -161,6 +161,61 @@ std::string BlitRopNames()
     return s;
 }
 
+// The raster operations of an image: the image is the source.
+const BLITROP s_aImageRops[] = {
+    {"SRCCOPY", SRCCOPY},     {"SRCAND", SRCAND},         {"SRCPAINT", SRCPAINT},
+    {"SRCINVERT", SRCINVERT}, {"NOTSRCCOPY", NOTSRCCOPY},
+};
+
+const BLITROP* FindImageRop(const std::string& name)
+{
+    for (const BLITROP& b : s_aImageRops)
+        if (name == b.name) return &b;
+    return nullptr;
+}
+
+// image X0 Y0 X1 Y1 FILE [ROP] [mask FILE.pbm]: the image read now, the
+// rectangle and the ROP3 code in the arguments.
+BOOL ParseImage(LineReader& r, const std::vector<std::string>& w, JobCommand& c)
+{
+    c.op = OP_IMAGE;
+    const std::string usage =
+        "image X0 Y0 X1 Y1 FILE.pnm [ROP] [mask FILE.pbm] with ROP one of SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, "
+        "NOTSRCCOPY";
+    if (w.size() < 6) return r.Expected(usage);
+    std::vector<std::string> rect(w.begin(), w.begin() + 5);
+    if (!Numbers(rect, 1, 4, kCoordLow, kCoord, &c.args)) {
+        if (r.OutOfRange(usage, rect, 1, {"X0", "Y0", "X1", "Y1"}, kCoordLow, kCoord)) return FALSE;
+        return r.Expected(usage);
+    }
+    if (c.args[0] >= c.args[2] || c.args[1] >= c.args[3]) return r.Expected(usage + ", X0 below X1 and Y0 below Y1");
+    size_t i = 6;
+    ULONG rop3 = SRCCOPY;
+    if (i < w.size() && w[i] != "mask") {
+        const BLITROP* prop = FindImageRop(w[i]);
+        if (!prop) return r.Expected(usage + ", not " + Quoted(w[i]));
+        rop3 = prop->rop3;
+        i++;
+    }
+    if (i < w.size() && (w[i] != "mask" || i + 2 != w.size())) return r.Expected(usage);
+    std::string why;
+    if (!ReadImagePnm(r.Relative(w[5]), &c.image, &why))
+        return r.Expected("a binary PNM image (P4, P5 or P6) for image, but " + Quoted(w[5]) + " " + why);
+    if (i < w.size()) {
+        c.bMask = TRUE;
+        if (!ReadImagePnm(r.Relative(w[i + 1]), &c.mask, &why) ||
+            (c.mask.format != BMF_1BPP && (why = "is no one-bit PBM (P4)", true)))
+            return r.Expected("a one-bit PBM (P4) for image mask, but " + Quoted(w[i + 1]) + " " + why);
+    }
+    BOOL own = c.args[2] - c.args[0] == c.image.cx && c.args[3] - c.args[1] == c.image.cy;
+    if (!own && c.bMask)
+        return r.Expected("image with a mask at the image's own size, " + std::to_string(c.image.cx) + " x " +
+                          std::to_string(c.image.cy));
+    if (!own && rop3 != SRCCOPY && rop3 != SRCAND) return r.Expected("SRCCOPY or SRCAND for a stretched image");
+    c.args.push_back((long)rop3);
+    return TRUE;
+}
+
 // Parses one command line into cmd; FALSE with the error set.
 BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand* pcmd)
 {
@@ -344,8 +399,9 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
         }
         return TRUE;
     }
+    if (k == "image") return ParseImage(r, w, c);
     return r.Expected("a command (page, pen, style, brush, move, line, bezier, close, stroke, fill, strokefill, "
-                      "rect, blit, clip, copies, passthrough), not " +
+                      "rect, blit, image, clip, copies, passthrough), not " +
                       Quoted(k));
 }
 

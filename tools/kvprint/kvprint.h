@@ -26,6 +26,8 @@
 #define KVPRINT_PATTERN_SIZE 8              // pattern brushes are 8 x 8 dots, one byte a row
 #define KVPRINT_PBM_MAX_BYTES 65536         // largest pattern file read
 #define KVPRINT_INSTALL_MAX_BYTES 67108864  // largest data file --install copies
+#define KVPRINT_IMAGE_MAX_BYTES 67108864    // largest image file the image command reads
+#define KVPRINT_IMAGE_MAX_SIDE 65536        // widest and highest image (the engine's bitmap limit)
 
 // ---- job file ----
 enum JobOp {
@@ -49,7 +51,17 @@ enum JobOp {
     OP_CLIP_RECT,
     OP_CLIP_NONE,
     OP_COPIES,
-    OP_PASSTHROUGH
+    OP_PASSTHROUGH,
+    OP_IMAGE
+};
+
+// An image of the image command as bitmap rows: BMF_1BPP (1 = black),
+// BMF_8BPP (grey levels) or BMF_24BPP (blue, green, red), top row first,
+// rows padded to whole 32-bit words.
+struct KVPRINT_IMAGE {
+    ULONG format = 0;
+    long cx = 0, cy = 0;
+    std::string rows;
 };
 
 struct JobCommand {
@@ -58,6 +70,9 @@ struct JobCommand {
     std::vector<long> args;  // numbers in the order written; blit: the rectangle, then the ROP4
     BOOL winding;            // fill and strokefill
     std::string bytes;       // passthrough; brush pattern: the 8 pattern rows, top first, leftmost dot in bit 7
+    KVPRINT_IMAGE image;     // image: the picture and, when bMask, its one-bit mask
+    KVPRINT_IMAGE mask;
+    BOOL bMask = FALSE;
 };
 
 // Reads a job file; on an error writes "FILE:LINE: expected ..." to err and returns FALSE.
@@ -67,6 +82,10 @@ BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* 
 // first, leftmost dot in bit 7, 1 = a set (black) dot; FALSE with what is
 // wrong with the file in why.
 BOOL ReadPatternPbm(const std::string& path, BYTE rows[KVPRINT_PATTERN_SIZE], std::string* why);
+
+// Reads a binary PNM image (P4, P5 or P6, at most KVPRINT_IMAGE_MAX_BYTES)
+// into bitmap rows; FALSE with what is wrong with the file in why.
+BOOL ReadImagePnm(const std::string& path, KVPRINT_IMAGE* pimg, std::string* why);
 
 // ---- models ----
 // Number of models and the name of one, in model-list order.

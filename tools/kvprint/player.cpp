@@ -159,6 +159,51 @@ BOOL Blit(PlayState& s, const JobCommand& c, std::string* err)
            Failed(err, "DrvBitBlt", c.line);
 }
 
+// An image: at its own size a blit of the picture (with its mask, whose
+// background keeps the destination), at any other size a stretch (SRCAND as
+// the white-on-black mode). P4 images take a white and a black palette
+// entry, P5 a grey palette, P6 pixels go as they are.
+BOOL Image(PlayState& s, const JobCommand& c, std::string* err)
+{
+    const KVPRINT_IMAGE& im = c.image;
+    KVENG_BITMAP* pbm = KvEngCreateBitmap(im.format, im.cx, im.cy, FALSE, im.rows.data(), (ULONG)im.rows.size());
+    if (!pbm) return Failed(err, "the image bitmap", c.line);
+    ULONG palette[256];
+    ULONG n = 0;
+    if (im.format == BMF_1BPP) {
+        palette[0] = 0x00FFFFFFu;  // a clear dot is white, a set one black
+        palette[1] = 0;
+        n = 2;
+    } else if (im.format == BMF_8BPP) {
+        for (n = 0; n < 256; n++) palette[n] = n << 16 | n << 8 | n;
+    }
+    KVENG_XLATE x;
+    KvEngXlateInit(&x, n ? palette : nullptr, n);
+    RECTL r = Rect(c.args);
+    ULONG rop3 = (ULONG)c.args[4];
+    BYTE op = (BYTE)(rop3 >> 16);
+    BOOL ok;
+    const char* entry = "DrvBitBlt";
+    if (r.right - r.left == im.cx && r.bottom - r.top == im.cy) {
+        if (c.bMask) {
+            KVENG_BITMAP* pmask =
+                KvEngCreateBitmap(BMF_1BPP, c.mask.cx, c.mask.cy, FALSE, c.mask.rows.data(), (ULONG)c.mask.rows.size());
+            POINTL at = {0, 0};
+            ok = pmask && KvEngBitBltMasked(s.pdev, pbm, pmask, &at, s.pclip, &x, &r, &at, nullptr, nullptr,
+                                            (ROP4)(0xAA00 | op));
+            KvEngReleaseBitmap(pmask);
+        } else {
+            ok = KvEngBitBlt(s.pdev, pbm, s.pclip, &x, &r, nullptr, nullptr, nullptr, (ROP4)(op * 0x0101));
+        }
+    } else {
+        RECTL src = {0, 0, (LONG)im.cx, (LONG)im.cy};
+        entry = "DrvStretchBlt";
+        ok = KvEngStretchBlt(s.pdev, pbm, s.pclip, &x, &r, &src, rop3 == SRCAND ? WHITEONBLACK : COLORONCOLOR);
+    }
+    KvEngReleaseBitmap(pbm);
+    return ok || Failed(err, entry, c.line);
+}
+
 BOOL Escape(PlayState& s, const JobCommand& c, std::string* err)
 {
     if (c.op == OP_COPIES) {
@@ -252,6 +297,9 @@ BOOL PlayJob(KVENG_DEVICE* pdev, const std::vector<JobCommand>& cmds, std::strin
             break;
         case OP_BLIT:
             if (!Blit(s, c, err)) return FALSE;
+            break;
+        case OP_IMAGE:
+            if (!Image(s, c, err)) return FALSE;
             break;
         case OP_CLIP_RECT: {
             RECTL r = Rect(a);

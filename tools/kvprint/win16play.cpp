@@ -385,6 +385,8 @@ void Translate(Translation& t, const JobCommand& c)
         AddEscape(t, PASSTHROUGH, std::string((const char*)&n, sizeof n) + c.bytes);
         break;
     }
+    case OP_IMAGE:  // images are played by the NT player only
+        break;
     }
 }
 
