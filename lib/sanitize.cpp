@@ -134,7 +134,9 @@ void SanitizeDriverExtra(DRIVEREXTRA* pdx, DWORD modelIndex)
     pdx->DriverUses = SanitizeCode(pdx->DriverUses, kDriverUses, KV_COUNT(kDriverUses), DefaultDriverUses(family));
     pdx->RasterUseMem = SanitizeCode(pdx->RasterUseMem, kRasterUseMem, KV_COUNT(kRasterUseMem), kRasterUseMemDefault);
     pdx->MediaType = SanitizeCode(pdx->MediaType, kMediaTypes, KV_COUNT(kMediaTypes), 0);
-    pdx->InkType = SanitizeCode(pdx->InkType, kInkTypes, KV_COUNT(kInkTypes), DefaultInkType(pdx->DeviceName));
+    // Family 19: InkType indexes the print setting file's ink list, bounded where the file is read.
+    if (family != FAMILY_PRINTCUT19)
+        pdx->InkType = SanitizeCode(pdx->InkType, kInkTypes, KV_COUNT(kInkTypes), DefaultInkType(pdx->DeviceName));
     pdx->Dithering = SanitizeCode(pdx->Dithering, kDitherings, KV_COUNT(kDitherings), DefaultDithering(family));
     pdx->OutputMode = SanitizeCode(pdx->OutputMode, kOutputModes, KV_COUNT(kOutputModes), 0);
     pdx->Media_Type = SanitizeCode(pdx->Media_Type, kMedia_Types, KV_COUNT(kMedia_Types), 0);

@@ -5,6 +5,7 @@
 #pragma once
 #include "lib/devmode.h"
 #include "ui/layout.h"
+#include "ui/units.h"
 
 #define KV_SETTING_SECTION u"korvanta.drv"
 #define KV_SETTING_VALUE_CHARS 256  // a value read or written, terminator included
@@ -27,3 +28,16 @@ extern const KV_SETTING_DIALECT NtSettingDialect;
 // format, one profile call per key; the result of the last call.
 BOOL SaveConfigurationFile(const DRIVERDEVMODE* pdm, PCWSTR pwstrPath);
 BOOL SaveSettingsFile(const KV_PAGECTX* ctx, PCWSTR pwstrPath, const KV_SETTING_DIALECT* dialect);
+
+// The next three numbers of the split, each 0 to 255, as R | G << 8 | B << 16;
+// FALSE (out untouched) otherwise.
+BOOL GetPenColor(KV_SPLIT* cursor, COLORREF* out);
+// Reads a file into the record behind the context, without any dialog:
+// FALSE (nothing changed) when the file is not for the record's model.
+BOOL LoadSettingsFile(KV_PAGECTX* ctx, PCWSTR pwstrPath, const KV_SETTING_DIALECT* dialect);
+// The same into an NT record, which then passes the sanitiser.
+BOOL LoadSettingsRecord(DRIVERDEVMODE* pdm, PCWSTR pwstrPath);
+struct DocumentUiData;
+// Loads a file into the sheet's current record and sanitises it; 1, or 0
+// after the message that the file is not for this driver.
+INT LoadConfigurationFile(HWND hDlg, DocumentUiData* pUiData, PCWSTR pwstrPath);

@@ -187,7 +187,7 @@ TEST(HostileRecords, TakenPrivatePartsAreRepaired)
              EXPECT_EQ(x.PrintMethod, 0);
              EXPECT_EQ(x.Mirror, 0);
              EXPECT_EQ(x.DriverUses, 0);
-             EXPECT_EQ(x.InkType, 0);
+             EXPECT_EQ(x.InkType, 2);  // family 19: an index into the print setting file's ink list, kept
              EXPECT_EQ(x.OutputMode, 0);
              EXPECT_EQ(x.Media_Type, 0);
              EXPECT_EQ(x.DryingTime, 0);
