@@ -1,8 +1,8 @@
-// Routines of the raster engine whose full work is not built yet (areas and
-// patterns into the band). Until then they stand as simple forms: the area
-// painters draw nothing. The blit and paint entries call them; the work
-// fills them in place. The print setting file readers and the ICC tables
-// are declared by their own headers, included here for their callers.
+// The raster engine's entries that the blit and paint entries call: the
+// area and pattern painters into the band (built beside the command
+// generator in render/bandpaint.cpp, since they pick pens), and the print
+// setting file readers and ICC tables, declared by their own headers and
+// included here for their callers.
 #pragma once
 #include "platform/nt/windef.h"
 #include "platform/nt/winddi.h"

@@ -16,6 +16,7 @@
 #include "platform/nt/engine_objects.h"
 #include "render/driver.h"
 #include "render/entries.h"
+#include "render/bandpaint.h"
 #include "render/pdev.h"
 #include "tests/render/render_support.h"
 
@@ -197,6 +198,74 @@ TEST_F(BandStrokeTest, ClipBoundsCutTheStrokeAndFarPointsStayOff)
     EXPECT_FALSE(Ink(151, 30));
     EXPECT_TRUE(Ink(0, 60));
     EXPECT_TRUE(Ink(g_cx - 1, 60));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BandPaint, Rop4ToTheOperationPair)
+{
+    struct Case {
+        ROP4 rop;
+        ULONG op;
+    } cases[] = {{0x0000, 1},
+                 {0x00AA, 1},
+                 {0xFFFF, 16},
+                 {0xFFAA, 16},
+                 {0x8888, 19},
+                 {0xA0A0, 19},
+                 {0xEEEE, 20},
+                 {0xFAFA, 20},
+                 {0x5A5A, 21},
+                 {0xAAF0, 13 | (11 << 8)},
+                 {0xF0AA, 11 | (13 << 8)},
+                 {0xCCCC, 13 | (13 << 8)},
+                 {0xF0F0, 13 | (13 << 8)}};
+    for (const Case& c : cases) EXPECT_EQ(PatRop(c.rop), c.op) << std::hex << c.rop;
+}
+
+TEST_F(BandStrokeTest, PaintFillsTheClipRectanglesAndRefusesAPathClip)
+{
+    Start();
+    RECTL r[2] = {{50, 40, 80, 60}, {100, 40, 101, 60}};
+    KVENG_CLIP* clip = KvEngCreateClip(r, 2);
+    clips.push_back(clip);
+    ASSERT_TRUE(KvEngPaint(&tp.dev, clip, Solid(0), nullptr, 0x0D0D));
+    CLIPOBJ pathClip = {};
+    pathClip.iMode = TC_PATHOBJ;
+    BRUSHOBJ bo = {};
+    bo.iSolidColor = 0;
+    EXPECT_FALSE(PaintRasterrize(Pdev(tp), &pathClip, &bo, nullptr, 0x0D0D));
+    Finish();
+    size_t n = 0;
+    for (LONG y = 0; y < g_cy; y++)
+        for (LONG x = 0; x < g_cx; x++) {
+            bool in = (x >= 50 && x < 80 && y >= 40 && y < 60) || (x == 100 && y >= 40 && y < 60);
+            EXPECT_EQ(Ink(x, y), in) << x << "," << y;
+            n += in;
+            if (Ink(x, y) != in) return;
+        }
+    EXPECT_EQ(Count(), n);
+}
+
+TEST_F(BandStrokeTest, ScaledRectangleOfNoWidthKeepsOneColumn)
+{
+    Start([](DRIVEREXTRA* x) { x->Scale = 50; });
+    ASSERT_EQ(Pdev(tp)->RasterScale, 50);
+    RECTL r[2] = {{101, 40, 102, 60}, {200, 40, 240, 60}};
+    KVENG_CLIP* clip = KvEngCreateClip(r, 2);
+    clips.push_back(clip);
+    ASSERT_TRUE(KvEngPaint(&tp.dev, clip, Solid(0), nullptr, 0x0D0D));
+    Finish();
+    for (LONG y = 20; y < 30; y++) {
+        EXPECT_TRUE(Ink(50, y)) << y;
+        EXPECT_FALSE(Ink(49, y));
+        EXPECT_FALSE(Ink(51, y));
+        EXPECT_TRUE(Ink(100, y));
+        EXPECT_TRUE(Ink(119, y));
+        EXPECT_FALSE(Ink(120, y));
+    }
 }
 
 }  // namespace

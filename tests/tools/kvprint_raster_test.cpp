@@ -2,8 +2,7 @@
 // the binary raster packet, RTL, TIFF (Group 4 and PackBits) and the native
 // header (PCX and KVA); the private raster fields and the paper size of
 // --set reach the driver. Each stream decodes with its peers into the drawn
-// picture; the band renderers do not draw yet, so the picture is a white
-// page of the raster's size.
+// picture: a white page of the raster's size with the job's black rectangle.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -15,6 +14,9 @@
 #include "tests/render/raster/raster_job.h"
 
 namespace {
+
+// Dots the job's filled rectangle covers: (10, 10) to (100, 100), right and bottom excluded.
+const size_t kRectDots = 90 * 90;
 
 struct Result {
     int status;
@@ -92,8 +94,12 @@ TEST_F(KvprintRasterTest, EveryStreamFormDecodesIntoAWhitePageOfTheRastersSize)
         EXPECT_TRUE(d.afterEnd);
         ASSERT_GT(d.cx, 100);
         ASSERT_GT(d.cy, 100);
-        std::string white((size_t)(d.cx + 7) / 8 * (size_t)d.cy, '\0');
-        for (size_t p = 0; p < d.plane.size(); p++) EXPECT_TRUE(d.plane[p] == white) << "plane " << p;
+        // The filled rectangle, black ink only: its area in the first plane, nothing in the others.
+        for (size_t p = 0; p < d.plane.size(); p++) {
+            size_t n = 0;
+            for (char ch : d.plane[p]) n += (size_t)__builtin_popcount((unsigned char)ch);
+            EXPECT_EQ(n, p == 0 ? kRectDots : 0u) << "plane " << p;
+        }
     }
 }
 
@@ -130,14 +136,16 @@ TEST_F(KvprintRasterTest, PrivateFieldsAndThePaperSizeReachTheDriver)
     rstream::NativeHeader n;
     ASSERT_TRUE(rstream::FindNativeHeader(s.out, &n));
     EXPECT_EQ(n.kind, 0x18u);
-    // CAD use with error diffusion and the memory budget still give a white page.
+    // CAD use with error diffusion and the memory budget still give the rectangle alone.
     Result e = Run("Korvanta YB2585/4310(RASTER)",
                    "--set uses=cad --set dithering=diffusion --set memory=3 --set method=1 --set compression=2");
     ASSERT_EQ(e.status, 0) << e.err;
     rjob::Decoded d;
     std::string why;
     ASSERT_TRUE(rjob::DecodeRasterJob(e.out, 1, &d, &dir, &why)) << why;
-    EXPECT_EQ(d.plane[0], std::string((size_t)(d.cx + 7) / 8 * (size_t)d.cy, '\0'));
+    size_t dots = 0;
+    for (char ch : d.plane[0]) dots += (size_t)__builtin_popcount((unsigned char)ch);
+    EXPECT_EQ(dots, kRectDots);
 }
 
 }  // namespace
