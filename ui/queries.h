@@ -6,6 +6,7 @@
 
 #include "lib/devmode.h"
 #include "lib/modeldb.h"
+#include "lib/ppdobj.h"
 #include "platform/nt/ui_driverui.h"
 
 // Capability codes of DrvDeviceCapabilities.
