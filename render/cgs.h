@@ -18,6 +18,7 @@ struct PDEV;
 #define CGS_OUTLINE_NO_POINT (-999)  // outline state: no last point
 #define CGS_FLDRAW_AREA_OPEN 0x1     // flDraw: an area command is open
 #define CGS_FLDRAW_PATTERN 0x2       // flDraw: the area is filled with a pattern brush
+#define CGS_FLDRAW_GLYPH 0x8         // flDraw: glyph bitmaps are being drawn into the band
 
 // Line-type engine state of the raster stroke path.
 struct CGS_LINESTYLE {

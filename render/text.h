@@ -6,14 +6,15 @@
 #pragma once
 #include "platform/nt/windef.h"
 #include "platform/nt/winddi_text.h"
+#include "render/cgs.h"
 
 struct PDEV;
 
 // flDraw bits of the text entry.
-#define FLDRAW_TRUETYPE 0x0004u   // TrueType outlines are being drawn
-#define FLDRAW_GLYPHBITS 0x0008u  // glyph bitmaps are being drawn
-#define FLDRAW_FONT_ALT 0x2000u   // HP-GL/2 alternate (two-byte) font selected
-#define FLDRAW_FONT_43 0x4000u    // HP-GL/2 font 43 (half-width katakana) selected
+#define FLDRAW_TRUETYPE 0x0004u            // TrueType outlines are being drawn
+#define FLDRAW_GLYPHBITS CGS_FLDRAW_GLYPH  // glyph bitmaps are being drawn (render/cgs.h)
+#define FLDRAW_FONT_ALT 0x2000u            // HP-GL/2 alternate (two-byte) font selected
+#define FLDRAW_FONT_43 0x4000u             // HP-GL/2 font 43 (half-width katakana) selected
 
 // Kinds of ps_selectfont.
 #define TEXTFONT_STANDARD 0
@@ -68,6 +69,10 @@ BOOL DrawDeviceChar(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, const 
 // Shift-JIS device characters, turned for a vertical font; FALSE for a font of another character set.
 BOOL DrawDeviceKanji(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, const WCHAR* pwsz, BOOL vertical,
                      BYTE charset);
+// Glyph bitmaps of one batch into the band in the colours of the brushes; FALSE when a glyph or the
+// renderer fails.
+BOOL DrawGlyphBits(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore,
+                   BRUSHOBJ* pboOpaque, MIX mix);
 // One glyph's outline, stroked or filled; FALSE when the outline cannot be had.
 BOOL DrawTrueTypeGlyphs(PDEV* pdev, FONTOBJ* pfo, GLYPHPOS* pgp, XFORMOBJ* pxo);
 

@@ -1,5 +1,5 @@
 // The text entry DrvTextOut: which pass draws text, the page header, raster
-// text marked for the band pass, and vector text with its plot window, colour,
+// text as glyph bitmaps in the band, and vector text with its plot window, colour,
 // pen and line width before the glyphs go out as device characters or
 // TrueType outlines; DrvGetGlyphMode asks the engine for glyph handles only.
 #include "lib/family.h"
@@ -37,6 +37,25 @@ BOOL DrawGlyphs(PDEV* pdev, ULONG count, GLYPHPOS* pgp, FONTOBJ* pfo, STROBJ* /*
             ok = DrawDeviceGlyphs(pdev, 1, &pgp[i], pfo, pwsz ? pwsz + i : nullptr) && ok;
     }
     if (merged) bMergeControl(pdev, 0, FALSE);
+    return ok;
+}
+
+// Hands the string's glyphs to pfnDraw: all at once when the string carries its positions, else
+// batch by batch as the engine enumerates them, each with its characters. FALSE when a batch failed.
+template <typename DRAW> static BOOL bGlyphBatches(PDEV* /*pdev*/, STROBJ* pstro, DRAW pfnDraw)
+{
+    const WCHAR* pwsz = pstro->pwszOrg;
+    if (pstro->pgp) return pfnDraw(pstro->cGlyphs, pstro->pgp, pwsz);
+    BOOL ok = TRUE, more;
+    ULONG done = 0;
+    STROBJ_vEnumStart(pstro);
+    do {
+        ULONG c = 0;
+        GLYPHPOS* pgp = nullptr;
+        more = STROBJ_bEnum(pstro, &c, &pgp);
+        if (c && pgp) ok = pfnDraw(c, pgp, pwsz ? pwsz + done : nullptr) && ok;
+        done += c;
+    } while (more);
     return ok;
 }
 
@@ -105,7 +124,7 @@ static BOOL bTextPen(PDEV* pdev, FONTOBJ* pfo, BRUSHOBJ* pboFore)
 }
 
 BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* /*prclExtra*/, RECTL* /*prclOpaque*/,
-                BRUSHOBJ* pboFore, BRUSHOBJ* /*pboOpaque*/, POINTL* /*pptlOrg*/, MIX mix)
+                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* /*pptlOrg*/, MIX mix)
 {
     PDEV* pdev = PdevFromSurface(pso);
     if (!pdev) return FALSE;
@@ -121,29 +140,19 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
     }
     ULONG fl = Flags(pdev);
     if ((fl & OF_Raster) || ((fl & OF_TrueTypeRaster) && (fl & (OF_VectorRaster | OF_RasterVector)))) {
-        // Raster text: the glyph bitmaps belong in the band bitmap.
+        // Raster text: the glyph bitmaps go into the band.
         pdev->flState |= FS_RASTERMET;
-        return TRUE;
+        return bGlyphBatches(pdev, pstro, [&](ULONG c, GLYPHPOS* pgp, const WCHAR*) {
+            return DrawGlyphBits(pdev, c, pgp, pfo, pco, pboFore, pboOpaque, mix);
+        });
     }
 
     BOOL bWindow = bTextClip(pdev, pco, pfo);
     BOOL ok = TRUE;
     if (bTextPen(pdev, pfo, pboFore)) {
-        const WCHAR* pwsz = pstro->pwszOrg;
-        if (pstro->pgp) {
-            ok = DrawGlyphs(pdev, pstro->cGlyphs, pstro->pgp, pfo, pstro, pwsz, mix);
-        } else {
-            ULONG done = 0;
-            BOOL more;
-            STROBJ_vEnumStart(pstro);
-            do {
-                ULONG c = 0;
-                GLYPHPOS* pgp = nullptr;
-                more = STROBJ_bEnum(pstro, &c, &pgp);
-                if (c && pgp) ok = DrawGlyphs(pdev, c, pgp, pfo, pstro, pwsz ? pwsz + done : nullptr, mix) && ok;
-                done += c;
-            } while (more);
-        }
+        ok = bGlyphBatches(pdev, pstro, [&](ULONG c, GLYPHPOS* pgp, const WCHAR* pwsz) {
+            return DrawGlyphs(pdev, c, pgp, pfo, pstro, pwsz, mix);
+        });
         pdev->cgs.flDraw &= ~FLDRAW_TRUETYPE;
         pdev->cgs.ptlCur.x = pdev->cgs.ptlCur.y = CGS_UNKNOWN_POS;
     }
