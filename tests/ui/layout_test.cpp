@@ -13,6 +13,7 @@
 #include "ui/layout.h"
 #include "ui/resolution.h"
 #include "ui/resource_ids.h"
+#include "ui/settingfile.h"
 
 namespace {
 
@@ -278,6 +279,42 @@ TEST_F(LayoutTest, BackupRestoreAndCommit)
     EXPECT_EQ(KvGet(ctx, KS_Scale), 100);
     EXPECT_EQ(KvFormClass(ctx), GetValidFormFlag(&block->workingDevmode));
     EXPECT_EQ(KvDeviceInfo(ctx), GetDeviceInfo(ROW_PEN));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Bytes(const WCHAR* path)
+{
+    std::string out(1 << 16, '\0');
+    LONG n = KvFilesGet(path, out.data(), out.size());
+    out.resize(n < 0 ? 0 : (size_t)n);
+    return out;
+}
+
+TEST_F(LayoutTest, SettingFilesAreTheSameOverBothLayouts)
+{
+    const WCHAR kNt[] = u"C:\\WINDOWS\\system32\\nt.kvt";
+    const WCHAR kTest[] = u"C:\\WINDOWS\\system32\\test.kvt";
+    for (DWORD row : {0u, 22u, (DWORD)ROW_PC19, (DWORD)ROW_JAPANESE, (DWORD)ROW_PENLESS}) {
+        SCOPED_TRACE(row);
+        Open(row);
+        ASSERT_TRUE(SaveConfigurationFile(&block->committedDevmode, kNt));
+        ASSERT_TRUE(SaveSettingsFile(&test, kTest, &NtSettingDialect));
+        const std::string nt = Bytes(kNt);
+        EXPECT_FALSE(nt.empty());
+        EXPECT_EQ(Bytes(kTest), nt);
+        // read back through the test layout: its own codes again
+        const WORD feed = GetDeviceInfo(row)->PaperFeedClass;
+        const LONG source = KvGet(&test, KS_PaperSource);
+        if (feed != 0 && feed != 2) KvSet(&test, KS_PaperSource, SOURCE_AUTO == source ? SOURCE_ROLL : SOURCE_AUTO);
+        ASSERT_TRUE(LoadSettingsFile(&test, kNt, &NtSettingDialect));
+        KV_PAGECTX nt2 = block->ctx;
+        nt2.pRecord = &block->committedDevmode;
+        EXPECT_EQ(KvGet(&test, KS_PaperSource), KvGet(&nt2, KS_PaperSource));
+        KvFilesReset();
+    }
 }
 
 }  // namespace
