@@ -204,7 +204,7 @@ TEST_F(TextRaster, AGlyphThatCannotBeHadEndsTheCall)
 namespace {
 
 // The model's default record on a small application paper, with some private settings changed.
-DRIVERDEVMODE SmallRecord(const char16_t* model, ULONG flagsSet, WORD uses)
+DRIVERDEVMODE SmallRecord(const char16_t* model, ULONG flagsSet, WORD uses, WORD dithering)
 {
     PPDDATA* ppd = PpdCreate(u"C:\\KVRD.PPD", model);
     DRIVERDEVMODE dm;
@@ -216,6 +216,7 @@ DRIVERDEVMODE SmallRecord(const char16_t* model, ULONG flagsSet, WORD uses)
     dm.dmPublic.dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
     dm.dmExtra.OptionFlags |= flagsSet;
     dm.dmExtra.DriverUses = uses;
+    dm.dmExtra.Dithering = dithering;
     return dm;
 }
 
@@ -232,15 +233,37 @@ protected:
         ReleaseDriverGlobals();
         RemovePeerDir(&dir);
     }
+    // Plays "HOTEL" on one page of the monochrome raster model (native header, PCX) and checks
+    // the decoded picture against the glyphs.
+    void PlayAndCheck(WORD uses, WORD dithering);
     TestPrinter tp{};
     PeerDir dir;
 };
 
 TEST_F(TextRasterJob, ARasterJobsStreamDecodesIntoTheGlyphs)
 {
-    // a monochrome CAD model with ordered dithering, written behind the native raster header as PCX
+    struct {
+        const char* what;
+        WORD uses, dithering;
+    } cases[] = {
+        {"CAD, ordered dithering", 1, DITHER_FINE},
+        {"CAD, error diffusion", 1, DITHER_DIFFUSION},
+        {"photo", 0, DITHER_FINE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TeardownPrinter(tp);
+        ReleaseDriverGlobals();
+        KvLedgerResetAll();
+        tp = TestPrinter{};
+        PlayAndCheck(c.uses, c.dithering);
+    }
+}
+
+void TextRasterJob::PlayAndCheck(WORD uses, WORD dithering)
+{
     const char16_t* model = u"Korvanta YB2585/4310(RASTER)";
-    DRIVERDEVMODE dm = SmallRecord(model, 0, 1);
+    DRIVERDEVMODE dm = SmallRecord(model, 0, uses, dithering);
     ASSERT_TRUE(SetupPrinter(tp, model));
     ASSERT_TRUE(EnableAll(tp, &dm.dmPublic));
     PDEV* pdev = Pdev(tp);
