@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -73,7 +74,8 @@ TEST(PrintModeBlock, SizeLineAndEndRule)
         EXPECT_EQ(b.Offset, kSolvaneDataAt) << c.what;
         EXPECT_EQ(b.TextSize, c.textSize) << c.what;
         EXPECT_EQ(b.DataSize, c.dataSize) << c.what;
-        EXPECT_EQ(std::memcmp(f.data() + b.Offset + b.TextSize, Binary(c.binary).data(), c.binary), 0) << c.what;
+        const std::vector<BYTE> bin = Binary(c.binary);
+        EXPECT_TRUE(std::equal(bin.begin(), bin.end(), f.begin() + b.Offset + b.TextSize)) << c.what;
     }
 }
 
