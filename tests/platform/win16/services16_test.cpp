@@ -333,7 +333,9 @@ TEST(Symbols16, NoExportEqualsAnNtExport)
 {
     auto symbols = [](const std::string& lib) {
         std::vector<std::string> out;
-        std::string cmd = "nm -D --defined-only " + lib + " | awk '{print $3}' | sort -u";
+        // Weak and unique symbols (inline variables, template instances of the
+        // standard library) are merged by the loader and cannot collide.
+        std::string cmd = "nm -D --defined-only " + lib + " | awk '$2 !~ /^[uVvWw]$/ {print $3}' | sort -u";
         FILE* p = popen(cmd.c_str(), "r");
         char line[1024];
         while (p && std::fgets(line, sizeof line, p)) {

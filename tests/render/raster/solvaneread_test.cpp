@@ -75,7 +75,8 @@ TEST(PrintModeBlock, SizeLineAndEndRule)
         EXPECT_EQ(b.TextSize, c.textSize) << c.what;
         EXPECT_EQ(b.DataSize, c.dataSize) << c.what;
         const std::vector<BYTE> bin = Binary(c.binary);
-        EXPECT_TRUE(std::equal(bin.begin(), bin.end(), f.begin() + b.Offset + b.TextSize)) << c.what;
+        const auto at = f.begin() + b.Offset + b.TextSize;
+        EXPECT_EQ(std::vector<BYTE>(at, at + (ptrdiff_t)bin.size()), bin) << c.what;
     }
 }
 
