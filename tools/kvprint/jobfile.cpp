@@ -400,8 +400,12 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
         return TRUE;
     }
     if (k == "image") return ParseImage(r, w, c);
+    if (k == "font" || k == "text") {
+        std::string what;
+        return ParseTextCommand(text, &c, &what) || r.Expected(what);
+    }
     return r.Expected("a command (page, pen, style, brush, move, line, bezier, close, stroke, fill, strokefill, "
-                      "rect, blit, image, clip, copies, passthrough), not " +
+                      "rect, blit, image, font, text, clip, copies, passthrough), not " +
                       Quoted(k));
 }
 

@@ -52,7 +52,9 @@ enum JobOp {
     OP_CLIP_NONE,
     OP_COPIES,
     OP_PASSTHROUGH,
-    OP_IMAGE
+    OP_IMAGE,
+    OP_FONT,
+    OP_TEXT
 };
 
 // An image of the image command as bitmap rows: BMF_1BPP (1 = black),
@@ -73,10 +75,15 @@ struct JobCommand {
     KVPRINT_IMAGE image;     // image: the picture and, when bMask, its one-bit mask
     KVPRINT_IMAGE mask;
     BOOL bMask = FALSE;
+    std::u16string text;  // text: the string; font: the face name (empty: the engine's own)
 };
 
 // Reads a job file; on an error writes "FILE:LINE: expected ..." to err and returns FALSE.
 BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* err);
+
+// Parses a font or text line (font: kind, character set, italic, bold in args, the face in text;
+// text: X, Y, size, angle in args, the string in text); FALSE with what was expected.
+BOOL ParseTextCommand(const std::string& line, JobCommand* pcmd, std::string* pexpected);
 
 // Reads an 8 x 8 one-bit PBM (P4 binary or P1 plain) into its rows, top
 // first, leftmost dot in bit 7, 1 = a set (black) dot; FALSE with what is

@@ -1,5 +1,5 @@
 // kvprint: plays a job file through the rendering driver into a device stream.
-//   kvprint [--model NAME] [--set FIELD=VALUE]... [--install FILE]... [-o FILE] [--driver PATH] JOB
+//   kvprint [--model NAME] [--set FIELD=VALUE]... [--install FILE]... [--codepage CP] [-o FILE] [--driver PATH] JOB
 //   kvprint --list-models
 //   kvprint --list-papers [--model NAME]
 //   kvprint --help
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/nt/codepage.h"
 #include "platform/nt/engine_log.h"
 #include "platform/nt/lasterror.h"
 #include "platform/nt/spooler.h"
@@ -22,8 +23,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: kvprint [--model NAME] [--set FIELD=VALUE]... [--install FILE]... [-o FILE] [--driver PATH] "
-    "JOB\n"
+    "usage: kvprint [--model NAME] [--set FIELD=VALUE]... [--install FILE]... [--codepage 1252|932] [-o FILE] "
+    "[--driver PATH] JOB\n"
     "       kvprint --list-models\n"
     "       kvprint --list-papers [--model NAME]\n"
     "       kvprint --help\n"
@@ -34,13 +35,15 @@ const char kUsage[] =
     "         rotate=N, uses=cad|photo, dithering=none|coarse|fine|diffusion, method=N, memory=N;\n"
     "         colour settings: adjust=N (1 driver tables, 2 ICC, 3 none, 4 ICC for bitmaps),\n"
     "         colortable=NAME (a file in the printer-driver directory, see --install),\n"
-    "         brightness=N, contrast=N, lightness=N, saturation=N, blackprint=N, blackintensity=N\n";
+    "         brightness=N, contrast=N, lightness=N, saturation=N, blackprint=N, blackintensity=N;\n"
+    "         truetype=device|outline|filled|raster (how TrueType text prints)\n";
 
 // The options and the job language, printed by --help after the usage.
 const char kHelp[] = "options:\n"
                      "  --model NAME       the printer model (default \"Korvanta Plotter\"; see --list-models)\n"
                      "  --set FIELD=VALUE  changes a field of the caller's settings (FIELD above)\n"
                      "  --install FILE     copies FILE into the printer-driver directory (a colour table file)\n"
+                     "  --codepage CP      the system's ANSI code page for the driver's text: 1252 (default) or 932\n"
                      "  -o FILE            writes the device stream to FILE (default standard output)\n"
                      "  --driver PATH      the rendering driver to load\n"
                      "  --list-models      one model a line: name, family, command form, default job, pens or cutter\n"
@@ -63,6 +66,11 @@ const char kHelp[] = "options:\n"
                      "                                size with ROP SRCCOPY (default), SRCAND, SRCPAINT, SRCINVERT or\n"
                      "                                NOTSRCCOPY (a mask keeps the page where it is 0), stretched\n"
                      "                                otherwise (SRCCOPY or SRCAND)\n"
+                     "  font device|truetype|raster [NAME [CHARSET]] [italic] [bold]   the font of later text: NAME\n"
+                     "                                quoted when it has spaces, \"@\" first for a vertical font;\n"
+                     "                                CHARSET 0 or 128 (Shift-JIS)\n"
+                     "  text X Y SIZE ANGLE \"STRING\"  a string from its baseline point: SIZE in dots, ANGLE in\n"
+                     "                                tenths of a degree; UTF-8 with \\\", \\\\ and \\uXXXX escapes\n"
                      "  copies N                      copies of the job\n"
                      "  passthrough TEXT              raw bytes for the device (\\xHH escapes)\n"
                      "exit status: 0 success, 1 the driver refused or failed the job, 2 bad command line or job\n";
@@ -74,6 +82,7 @@ struct Options {
     const char* output = nullptr;
     const char* driver = nullptr;
     const char* job = nullptr;
+    UINT codepage = KV_CP_LATIN1;
     BOOL listModels = FALSE;
     BOOL listPapers = FALSE;
     BOOL help = FALSE;
@@ -97,10 +106,15 @@ int ParseArgs(int argc, char** argv, Options* po)
             po->listPapers = TRUE;
         } else if (a == "--help" || a == "-h") {
             po->help = TRUE;
-        } else if (a == "--model" || a == "--set" || a == "--install" || a == "-o" || a == "--driver") {
+        } else if (a == "--model" || a == "--set" || a == "--install" || a == "--codepage" || a == "-o" ||
+                   a == "--driver") {
             if (!hasValue) return Usage(a + " needs a value");
             const char* v = argv[++i];
-            if (a == "--model")
+            if (a == "--codepage") {
+                std::string cp = v;
+                if (cp != "1252" && cp != "932") return Usage("--codepage takes 1252 or 932, not " + cp);
+                po->codepage = cp == "932" ? KV_CP_SHIFTJIS : KV_CP_LATIN1;
+            } else if (a == "--model")
                 po->model = Widen(v);
             else if (a == "--set")
                 po->sets.push_back(v);
@@ -230,6 +244,8 @@ int PlayOnPrinter(Options& o, HANDLE hPrinter)
         rc = DriverFailed(err);
     } else {
         if (!o.sets.empty()) WarnSettings(o.model, dm);
+        // The driver converts text in the system's ANSI code page.
+        KvSetAnsiCodePage(o.codepage);
         rc = Run(o, o.sets.empty() ? nullptr : &dm.dmPublic, cmds, hPrinter, pfnEnable);
     }
     dlclose(image);

@@ -4,6 +4,7 @@
 // per band on a banded surface).
 #include <cstring>
 
+#include "platform/nt/engine_text.h"
 #include "platform/nt/lasterror.h"
 #include "tools/kvprint/kvprint.h"
 
@@ -18,6 +19,10 @@ struct PlayState {
     KVENG_BRUSH* pbrush = nullptr;
     KVENG_CLIP* pclip = nullptr;
     KVENG_PATH* ppath = nullptr;
+    FLONG fontType = FO_TYPE_DEVICE;  // the font command's choices for later text
+    std::u16string face;
+    BYTE charset = ANSI_CHARSET;
+    BOOL italic = FALSE, bold = FALSE;
 
     ~PlayState()
     {
@@ -219,6 +224,28 @@ BOOL Escape(PlayState& s, const JobCommand& c, std::string* err)
     return r != 0xFFFFFFFFu || Failed(err, "DrvEscape (PASSTHROUGH)", c.line);
 }
 
+// A string in the current font at its size and angle, in the pen's colour, within the clip.
+BOOL Text(PlayState& s, const JobCommand& c, std::string* err)
+{
+    KVENG_FONTSPEC fs{};
+    fs.flType = s.fontType;
+    fs.pwszFace = s.face.empty() ? nullptr : s.face.c_str();
+    fs.jCharSet = s.charset;
+    fs.lHeight = (LONG)c.args[2];
+    fs.lAngle = (LONG)c.args[3];
+    fs.bItalic = s.italic;
+    fs.bBold = s.bold;
+    KVENG_FONT* pfont = KvEngCreateFont(&fs);
+    if (!pfont) return Failed(err, "the font (KvEngCreateFont)", c.line);
+    KVENG_BRUSH* pen = KvEngCreateSolidBrush(s.penColor);
+    KvEngBrushSetDevice(pen, s.pdev);
+    BOOL ok = KvEngTextOut(s.pdev, pfont, c.text.data(), (ULONG)c.text.size(), (LONG)c.args[0], (LONG)c.args[1],
+                           s.pclip, pen, nullptr, MIX_COPYPEN);
+    KvEngReleaseBrush(pen);
+    KvEngReleaseFont(pfont);
+    return ok || Failed(err, "DrvTextOut", c.line);
+}
+
 FIX Fx(long v) { return (FIX)(v * 16); }
 
 }  // namespace
@@ -314,6 +341,16 @@ BOOL PlayJob(KVENG_DEVICE* pdev, const std::vector<JobCommand>& cmds, std::strin
         case OP_COPIES:
         case OP_PASSTHROUGH:
             if (!Escape(s, c, err)) return FALSE;
+            break;
+        case OP_FONT:
+            s.fontType = (FLONG)a[0];
+            s.charset = (BYTE)a[1];
+            s.italic = (BOOL)a[2];
+            s.bold = (BOOL)a[3];
+            s.face = c.text;
+            break;
+        case OP_TEXT:
+            if (!Text(s, c, err)) return FALSE;
             break;
         }
     }

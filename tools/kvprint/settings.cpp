@@ -49,6 +49,14 @@ static const WORDVALUE OutputWords[] = {
     {"rastervector", OF_RasterVector},
 };
 static const WORDVALUE UsesWords[] = {{"cad", 1}, {"photo", 0}};
+// How TrueType text prints: the device's font, stroked or filled outlines, or glyph bitmaps.
+#define OF_TRUETYPE_MODES (OF_TrueTypeRaster | OF_TrueTypeOutline | OF_TrueTypeFilled)
+static const WORDVALUE TrueTypeWords[] = {
+    {"device", 0},
+    {"outline", OF_TrueTypeOutline},
+    {"filled", OF_TrueTypeFilled},
+    {"raster", OF_TrueTypeRaster},
+};
 static const WORDVALUE DitheringWords[] = {
     {"none", DITHER_NONE},
     {"coarse", DITHER_COARSE},
@@ -97,7 +105,7 @@ BOOL IsPrivateSetting(const std::string& assignment)
     for (const NUMBERFIELD& f : NumberFields)
         if (field == f.name) return TRUE;
     return field == "output" || field == "binary" || field == "uses" || field == "dithering" || field == "colortable" ||
-           field == "profile";
+           field == "profile" || field == "truetype";
 }
 
 // The data file a --set colortable=NAME or profile=NAME names: a bare file
@@ -145,6 +153,14 @@ static BOOL bApplyPrivate(DRIVEREXTRA* px, const std::string& field, const std::
             return FALSE;
         }
         px->OptionFlags = (px->OptionFlags & ~OF_RASTER_MODES) | v;
+        return TRUE;
+    }
+    if (field == "truetype") {
+        if (!bWord(value, TrueTypeWords, KV_COUNT_OF(TrueTypeWords), &v)) {
+            *err = "truetype must be device, outline, filled or raster";
+            return FALSE;
+        }
+        px->OptionFlags = (px->OptionFlags & ~OF_TRUETYPE_MODES) | v;
         return TRUE;
     }
     if (field == "binary") {
@@ -245,7 +261,7 @@ BOOL ApplySetting(DRIVERDEVMODE* pddm, const std::string& assignment, std::strin
     }
     *err = "--set knows orientation, paper, papersize, copies, resolution, output, binary, compression, rotate, uses, "
            "dithering, method, memory, adjust, colortable, brightness, contrast, lightness, saturation, blackprint, "
-           "blackintensity, quality, ink, pass and profile, not \"" +
+           "blackintensity, quality, ink, pass, profile and truetype, not \"" +
            field + "\"";
     return FALSE;
 }

@@ -385,7 +385,9 @@ void Translate(Translation& t, const JobCommand& c)
         AddEscape(t, PASSTHROUGH, std::string((const char*)&n, sizeof n) + c.bytes);
         break;
     }
-    case OP_IMAGE:  // images are played by the NT player only
+    case OP_IMAGE:  // images and text are played by the NT player only
+    case OP_FONT:
+    case OP_TEXT:
         break;
     }
 }
