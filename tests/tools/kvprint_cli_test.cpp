@@ -12,41 +12,28 @@
 #include <sstream>
 #include <string>
 
+#include "tests/tools/kvprint_host.h"
+
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using Result = KvRun;
 
 class KvprintCli : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvprint_cli.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = MakeScratchDir("kvprint_cli");
+        ASSERT_FALSE(dir.empty());
         std::ofstream(dir + "/page.job") << "page\n";
         std::ofstream(dir + "/far.job") << "move 134217728 0\n";
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override { RemoveScratchDir(dir); }
     // Runs kvprint in the test folder; @ in the arguments stands for the folder.
     Result Run(std::string args)
     {
         for (size_t at = args.find('@'); at != std::string::npos; at = args.find('@', at + dir.size()))
             args.replace(at, 1, dir);
-        std::string cmd = "cd '" + dir + "' && KVRD_MODULE='" KVRD_MODULE "' '" KVPRINT_EXE "' " + args + " >'" + dir +
-                          "/stdout' 2>'" + dir + "/stderr'";
-        int rc = std::system(cmd.c_str());
-        return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(dir + "/stdout"), ReadFile(dir + "/stderr")};
+        return RunKvprint(dir, args, dir);
     }
     std::string dir;
 };

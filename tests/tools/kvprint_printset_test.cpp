@@ -13,24 +13,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "tests/tools/kvprint_host.h"
 
 #include "tests/render/raster/raster_job.h"
 #include "tests/tools/printset_files.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using Result = KvRun;
 
 const char kFamily15[] = "Korvanta WM1064-69/1064-87";
 const char kFamily16[] = "Korvanta WM3041/9092";

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/tools/kvprint_host.h"
+
 #include "tests/render/raster/raster_job.h"
 
 namespace {
@@ -18,18 +20,7 @@ namespace {
 // Dots the job's filled rectangle covers: (10, 10) to (100, 100), right and bottom excluded.
 const size_t kRectDots = 90 * 90;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using Result = KvRun;
 
 class KvprintRasterTest : public testing::Test {
 protected:

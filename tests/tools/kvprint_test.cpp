@@ -14,41 +14,24 @@
 #include <vector>
 
 #include "tests/tools/printset_files.h"
+#include "tests/tools/kvprint_host.h"
 
 namespace {
 
 const std::string kSamples = std::string(KV_TEST_DATA) + "/../../samples";
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using Result = KvRun;
 
 class KvprintTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvprint_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = MakeScratchDir("kvprint_test");
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override { RemoveScratchDir(dir); }
     // Runs kvprint with the arguments (already quoted as needed).
-    Result Run(const std::string& args)
-    {
-        std::string cmd =
-            "KVRD_MODULE='" KVRD_MODULE "' '" KVPRINT_EXE "' " + args + " >'" + dir + "/stdout' 2>'" + dir + "/stderr'";
-        int rc = std::system(cmd.c_str());
-        return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(dir + "/stdout"), ReadFile(dir + "/stderr")};
-    }
+    Result Run(const std::string& args) { return RunKvprint(dir, args); }
     std::string Job(const std::string& text)
     {
         std::string path = dir + "/job.txt";
@@ -57,15 +40,6 @@ protected:
     }
     std::string dir;
 };
-
-std::vector<std::string> Lines(const std::string& s)
-{
-    std::vector<std::string> v;
-    std::istringstream in(s);
-    std::string l;
-    while (std::getline(in, l)) v.push_back(l);
-    return v;
-}
 
 // The first tab-separated field of each line, as a script takes the model names.
 std::vector<std::string> FirstFields(const std::string& s)

@@ -14,41 +14,24 @@
 #include <vector>
 
 #include "platform/win16/spool16.h"
+#include "tests/tools/kvprint_host.h"
 #include "tools/kvprint/win16play.h"
 
 namespace {
 
 const std::string kSamples16 = std::string(KV_TEST_DATA) + "/../../samples";
 
-struct Result16 {
-    int status;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using Result16 = KvRun;
 
 class Kvprint16Test : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kvprint16_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = MakeScratchDir("kvprint16_test");
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    Result16 Run(const std::string& args)
-    {
-        std::string cmd =
-            "KVRD_MODULE='" KVRD_MODULE "' '" KVPRINT_EXE "' " + args + " >'" + dir + "/stdout' 2>'" + dir + "/stderr'";
-        int rc = std::system(cmd.c_str());
-        return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(dir + "/stdout"), Slurp(dir + "/stderr")};
-    }
+    void TearDown() override { RemoveScratchDir(dir); }
+    Result16 Run(const std::string& args) { return RunKvprint(dir, args); }
     std::string Job(const std::string& text)
     {
         std::string path = dir + "/job.txt";
@@ -58,20 +41,11 @@ protected:
     std::string dir;
 };
 
-std::vector<std::string> Lines16(const std::string& s)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(s);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
 TEST_F(Kvprint16Test, ListsTheSixtyThreeModels)
 {
     Result16 r = Run("--win16 --list-models");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> names = Lines16(r.out);
+    const std::vector<std::string> names = Lines(r.out);
     ASSERT_EQ(names.size(), 63u);
     EXPECT_EQ(names[0], "Korvanta Plotter");
     EXPECT_EQ(names[13], "Korvanta HV4837");
@@ -88,7 +62,7 @@ TEST_F(Kvprint16Test, EverySampleForEveryModel)
         if (e.path().extension() == ".job") samples.push_back(e.path().string());
     ASSERT_FALSE(samples.empty());
     Result16 list = Run("--win16 --list-models");
-    const std::vector<std::string> models = Lines16(list.out);
+    const std::vector<std::string> models = Lines(list.out);
     ASSERT_EQ(models.size(), 63u);
     const std::string out = dir + "/out.bin";
     setenv("KORVANTA_MODULE", KORVANTA_MODULE, 1);
@@ -152,9 +126,9 @@ TEST_F(Kvprint16Test, OneJobThroughBothDrivers)
     ASSERT_EQ(nt.status, 0) << nt.err;
     Result16 w16 = Run("--win16 -o '" + dir + "/w16.bin' '" + job + "'");
     ASSERT_EQ(w16.status, 0) << w16.err;
-    const std::string s16 = Slurp(dir + "/w16.bin");
+    const std::string s16 = ReadFile(dir + "/w16.bin");
     EXPECT_EQ(s16, "hello\n") << "until the 16-bit command generator exists only the raw bytes reach the stream";
-    EXPECT_NE(Slurp(dir + "/nt.bin").find("hello\n"), std::string::npos);
+    EXPECT_NE(ReadFile(dir + "/nt.bin").find("hello\n"), std::string::npos);
     EXPECT_NE(w16.err.find("no OUTPUT entry yet"), std::string::npos) << "one notice for the missing entry";
 }
 
