@@ -36,7 +36,9 @@ protected:
         px->PrintQuality = 1;
         px->DryTime = dryTime;
         std::memcpy(px->IccProfileName, kSolvaneFile, sizeof kSolvaneFile);
-        if (readFirst) EXPECT_TRUE(ReadSolvane(pdev));
+        if (readFirst) {
+            EXPECT_TRUE(ReadSolvane(pdev));
+        }
         ClearOut();
         OutputSolvaneData(pdev);
         EXPECT_EQ(KvModulesLive(), 0);
