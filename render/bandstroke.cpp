@@ -31,6 +31,9 @@ void BandTargetOf(PDEV* pdev, BANDTARGET* t)
     t->bBytePlanes = pdev->dm.dmExtra.Dithering == RASTER_DITHER_DIFFUSION;
     t->pulRgb = pdev->dm.dmExtra.DriverUses == RASTER_USES_CAD ? nullptr : pdev->pulRgbBand;
     t->pMatrix = pdev->DitherMatrix;
+    t->bNoZeroThreshold = TRUE;
+    for (int i = 0; i < BAND_MATRIX_SIZE * BAND_MATRIX_SIZE; i++)
+        if (pdev->DitherMatrix[i / BAND_MATRIX_SIZE][i % BAND_MATRIX_SIZE] == 0) t->bNoZeroThreshold = FALSE;
 }
 
 LONG LineAutoCalc(PDEV* pdev, LONG pitch, LONG width100)

@@ -2,6 +2,8 @@
 // the raster stroke and area painters.
 #include "render/raster/bandfill.h"
 
+#include <cstring>
+
 #include "platform/nt/winddi.h"
 
 static const BYTE SolidPattern[2 * BAND_SOLID_SIZE] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -220,6 +222,29 @@ static BYTE PlaneByte(ULONG op, BYTE v, BYTE old)
     }
 }
 
+// A solid copy of full ink or no ink over [x0, x1) of a row, a byte at a
+// time; FALSE for the inks that need the thresholds.
+static BOOL SolidCopy(const BANDTARGET* t, BYTE* row, LONG x0, LONG x1, BYTE ink)
+{
+    if (t->bBytePlanes) {
+        std::memset(row + x0, ink, (size_t)(x1 - x0));
+        return TRUE;
+    }
+    if (ink != BAND_WHITE && !(ink == 0 && t->bNoZeroThreshold)) return FALSE;
+    BOOL set = ink == 0;
+    LONG b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+    BYTE m0 = (BYTE)(0xFF >> (x0 & 7)), m1 = (BYTE)(0xFF << (7 - ((x1 - 1) & 7)));
+    if (b0 == b1) {
+        BYTE m = (BYTE)(m0 & m1);
+        row[b0] = set ? (BYTE)(row[b0] | m) : (BYTE)(row[b0] & ~m);
+        return TRUE;
+    }
+    row[b0] = set ? (BYTE)(row[b0] | m0) : (BYTE)(row[b0] & ~m0);
+    if (b1 - b0 > 1) std::memset(row + b0 + 1, set ? 0xFF : 0x00, (size_t)(b1 - b0 - 1));
+    row[b1] = set ? (BYTE)(row[b1] | m1) : (BYTE)(row[b1] & ~m1);
+    return TRUE;
+}
+
 void doLines(const BANDTARGET* t, LONG count, const LONG* spans, const BYTE* fore, const BYTE* back,
              const BYTE* pattern, SHORT size, ULONG rop)
 {
@@ -237,6 +262,7 @@ void doLines(const BANDTARGET* t, LONG count, const LONG* spans, const BYTE* for
         if (!BandSpan(t, y, &x0, &x1)) continue;
         for (SHORT p = 0; p < t->cPlanes; p++) {
             BYTE* row = t->pjPlane[p] + (LONGLONG)y * t->cjRow;
+            if (pattern == SolidPattern && opF == BOP_COPY && SolidCopy(t, row, x0, x1, fore[p])) continue;
             if (t->bBytePlanes) {
                 for (LONG x = x0; x < x1; x++) {
                     BOOL f = PatternBit(pattern, size, x, y);

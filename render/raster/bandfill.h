@@ -36,6 +36,7 @@ struct BANDTARGET {
     BOOL bBytePlanes;                         // a byte a pixel (error diffusion)
     ULONG* pulRgb;                            // colour band, or null for planes
     const BYTE (*pMatrix)[BAND_MATRIX_SIZE];  // thresholds [x mod 16][y mod 16]
+    BOOL bNoZeroThreshold;                    // every threshold is above 0: full ink is a dot everywhere
 };
 
 // A colour argument is cPlanes ink bytes for planes and blue, green, red for

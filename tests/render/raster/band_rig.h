@@ -31,6 +31,7 @@ inline void RigPlanes(BandRig* r, LONG cx, LONG cy, SHORT planes, bool bytePlane
     for (int i = 0; i < BAND_MATRIX_SIZE; i++)
         for (int j = 0; j < BAND_MATRIX_SIZE; j++) r->matrix[i][j] = (BYTE)(1 + ((i * 16 + j) * 251) % 254);
     r->t.pMatrix = r->matrix;
+    r->t.bNoZeroThreshold = TRUE;
 }
 
 inline void RigRgb(BandRig* r, LONG cx, LONG cy)

@@ -253,3 +253,19 @@ TEST(BandWideLine, ClipBottomRowNeverDrawnAndGuardsKept)
     EXPECT_NE(RigRow(&r, 9), "");
     EXPECT_TRUE(RigGuardsIntact(&r));
 }
+
+TEST(BandSpans, SolidCopyFollowsAZeroThreshold)
+{
+    // Full ink is a dot wherever the threshold is above 0; a threshold of 0 keeps its pixel clear.
+    for (bool zero : {false, true}) {
+        BandRig r;
+        RigPlanes(&r, 40, 1, 1, false);
+        if (zero) {
+            r.matrix[3][0] = 0;
+            r.t.bNoZeroThreshold = FALSE;
+        }
+        LONG spans[4] = {0, 0, 1, 38};
+        doScanline(&r.t, kInk, 2, spans, BOP_COPY);
+        EXPECT_EQ(RigRow(&r, 0), zero ? "1-2 4-18 20-34 36-37" : "1-37");
+    }
+}
