@@ -19,7 +19,7 @@ constexpr uint16_t kMagenta[3] = {65535, 0, 65535};
 
 inline std::vector<BYTE> Profile(const uint16_t rgb[3])
 {
-    IccProfileSpec s;
+    IccProfilePlan s;
     s.tags[0].grid = ConstantGrid(rgb[0], rgb[1], rgb[2]);
     std::vector<uint8_t> p = MakeIccProfile(s);
     return std::vector<BYTE>(p.begin(), p.end());
@@ -35,9 +35,9 @@ inline std::string Install(const std::string& dir, const std::string& name, cons
     return "--install '" + path + "' " + (profile ? "--set profile=" + name + " " : std::string());
 }
 
-// Family 19: ink 0 at qualities 0-2 with the plot-mode block of the format's
-// example (passes 2, 4, 8, unidirectional, FINE, 5), the profile and a tone
-// table that inks every grey darker than tone (none with tone 0).
+// Family 19: ink 0 at qualities 0-2 with a plot-mode block (passes 2, 4, 8,
+// unidirectional, FINE, 5; monochrome: bidirectional, MONO, 7), the profile
+// and a tone table that inks every grey darker than tone (none with tone 0).
 inline std::vector<BYTE> Wz3(const uint16_t rgb[3] = kMagenta, int tone = 128)
 {
     BYTE table[256];

@@ -41,9 +41,9 @@ ReadLut Read(const BYTE* pb, size_t cb, ULONG start = 0)
 
 ReadLut Read(const std::vector<uint8_t>& p) { return Read(p.data(), p.size()); }
 
-IccProfileSpec ThreeTags()
+IccProfilePlan ThreeTags()
 {
-    IccProfileSpec s;
+    IccProfilePlan s;
     s.tags[0].grid = ConstantGrid(1000, 2000, 3000);
     s.tags[1].grid = ConstantGrid(11000, 12000, 13000);
     s.tags[2].grid = ConstantGrid(21000, 22000, 23000);
@@ -57,7 +57,7 @@ TEST(IccReader, EachIntentReadsItsTable)
         USHORT first;
     } cases[] = {{0, 1000}, {1, 11000}, {2, 21000}};
     for (const Case& c : cases) {
-        IccProfileSpec s = ThreeTags();
+        IccProfilePlan s = ThreeTags();
         s.intent = c.intent;
         std::vector<uint8_t> p = MakeIccProfile(s);
         ASSERT_FALSE(p.empty());
@@ -74,7 +74,7 @@ TEST(IccReader, EachIntentReadsItsTable)
         EXPECT_EQ(r.in[512 + 511], 65535);
     }
     // Only the intent's low 16 bits count.
-    IccProfileSpec s = ThreeTags();
+    IccProfilePlan s = ThreeTags();
     std::vector<uint8_t> p = MakeIccProfile(s);
     IccPutBe32(p, ICC_INTENT_AT, 0x00050001);
     ReadLut r = Read(p);
@@ -86,22 +86,22 @@ TEST(IccReader, RefusedTables)
 {
     struct Case {
         const char* what;
-        std::function<void(IccProfileSpec&)> spec;
+        std::function<void(IccProfilePlan&)> change;
     } cases[] = {
-        {"intent 3", [](IccProfileSpec& s) { s.intent = 3; }},
-        {"18 grid points", [](IccProfileSpec& s) { s.tags[0].points = 18; }},
-        {"256-entry input tables", [](IccProfileSpec& s) { s.tags[0].inEntries = 256; }},
-        {"256-entry output tables", [](IccProfileSpec& s) { s.tags[0].outEntries = 256; }},
-        {"a v4 mBA table", [](IccProfileSpec& s) { s.version = 4.3; }},
+        {"intent 3", [](IccProfilePlan& s) { s.intent = 3; }},
+        {"18 grid points", [](IccProfilePlan& s) { s.tags[0].points = 18; }},
+        {"256-entry input tables", [](IccProfilePlan& s) { s.tags[0].inEntries = 256; }},
+        {"256-entry output tables", [](IccProfilePlan& s) { s.tags[0].outEntries = 256; }},
+        {"a v4 mBA table", [](IccProfilePlan& s) { s.version = 4.3; }},
         {"no table of the intent",
-         [](IccProfileSpec& s) {
+         [](IccProfilePlan& s) {
              s.intent = 1;
              s.tags[1].grid = nullptr;
          }},
     };
     for (const Case& c : cases) {
-        IccProfileSpec s = ThreeTags();
-        c.spec(s);
+        IccProfilePlan s = ThreeTags();
+        c.change(s);
         std::vector<uint8_t> p = MakeIccProfile(s);
         ASSERT_FALSE(p.empty()) << c.what;
         EXPECT_FALSE(Read(p).found) << c.what;
@@ -144,7 +144,7 @@ TEST(IccReader, RefusedTables)
 
 TEST(IccReader, TableThatEndsTheFile)
 {
-    IccProfileSpec s;
+    IccProfilePlan s;
     s.tags[0].grid = ConstantGrid(500, 600, 700);
     s.tags[0].points = 16;  // a table of whole words, so nothing pads it
     std::vector<uint8_t> p = MakeIccProfile(s);
@@ -165,7 +165,7 @@ TEST(IccReader, TableThatEndsTheFile)
 
 TEST(IccReader, EveryPrefix)
 {
-    IccProfileSpec s;
+    IccProfilePlan s;
     s.tags[0].grid = AffineGrid();
     s.tags[0].points = 5;
     const std::vector<uint8_t> p = MakeIccProfile(s);
@@ -209,7 +209,7 @@ TEST(IccReader, GetBlock)
 TEST(IccConvert, Lut16EvaluationAgreesWithLittleCms)
 {
     for (int points : {17, 9, 2}) {
-        IccProfileSpec s;
+        IccProfilePlan s;
         s.tags[0].grid = AffineGrid();
         s.tags[0].points = points;
         std::vector<uint8_t> p = MakeIccProfile(s);
@@ -343,7 +343,7 @@ TEST(IccConvert, OneDeviceColourFillsEveryEntry)
         {1, {0, 65535, 0}, {28672, 0, 0, 0}, {112, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        IccProfileSpec s;
+        IccProfilePlan s;
         s.tags[0].grid = ConstantGrid(c.rgb[0], c.rgb[1], c.rgb[2]);
         std::vector<uint8_t> p = MakeIccProfile(s);
         ReadLut r = Read(p);
@@ -367,7 +367,7 @@ TEST(IccConvert, OneDeviceColourFillsEveryEntry)
 // entries' 8-bit form.
 TEST(IccConvert, GreyThroughTheLChannel)
 {
-    IccProfileSpec s;
+    IccProfilePlan s;
     s.tags[0].grid = [](const uint16_t in[3], uint16_t out[3]) { out[0] = out[1] = out[2] = in[0]; };
     std::vector<uint8_t> p = MakeIccProfile(s);
     ReadLut r = Read(p);
@@ -398,7 +398,7 @@ TEST(IccConvert, GreyThroughTheLChannel)
 // Two builds at once keep their white factors apart.
 TEST(IccConvert, TwoBuildsAtOnce)
 {
-    IccProfileSpec s;
+    IccProfilePlan s;
     s.tags[0].grid = AffineGrid();
     std::vector<uint8_t> p = MakeIccProfile(s);
     ReadLut r = Read(p);

@@ -35,7 +35,7 @@ cmsInt32Number Sample(const cmsUInt16Number in[], cmsUInt16Number out[], void* c
     return TRUE;
 }
 
-cmsPipeline* Lut(const IccTagSpec& t)
+cmsPipeline* Lut(const IccTagPlan& t)
 {
     cmsPipeline* p = cmsPipelineAlloc(nullptr, 3, 3);
     cmsStage* clut = cmsStageAllocCLut16bit(nullptr, (cmsUInt32Number)t.points, 3, 3, nullptr);
@@ -54,19 +54,19 @@ uint32_t Be32(const std::vector<uint8_t>& p, size_t at)
 
 }  // namespace
 
-std::vector<uint8_t> MakeIccProfile(const IccProfileSpec& spec)
+std::vector<uint8_t> MakeIccProfile(const IccProfilePlan& plan)
 {
     static const cmsTagSignature sigs[3] = {cmsSigBToA0Tag, cmsSigBToA1Tag, cmsSigBToA2Tag};
     cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(h, spec.version);
+    cmsSetProfileVersion(h, plan.version);
     cmsSetDeviceClass(h, cmsSigOutputClass);
     cmsSetColorSpace(h, cmsSigRgbData);
     cmsSetPCS(h, cmsSigLabData);
-    cmsSetHeaderRenderingIntent(h, spec.intent);
+    cmsSetHeaderRenderingIntent(h, plan.intent);
     bool ok = true;
     for (int i = 0; i < 3 && ok; i++) {
-        if (!spec.tags[i].grid) continue;
-        cmsPipeline* p = Lut(spec.tags[i]);
+        if (!plan.tags[i].grid) continue;
+        cmsPipeline* p = Lut(plan.tags[i]);
         ok = p && cmsWriteTag(h, sigs[i], p);
         if (p) cmsPipelineFree(p);
     }

@@ -10,21 +10,21 @@
 
 typedef std::function<void(const uint16_t in[3], uint16_t out[3])> IccGridFn;
 
-struct IccTagSpec {
+struct IccTagPlan {
     IccGridFn grid;        // empty: no tag
     int points = 17;       // grid points per input
     int inEntries = 512;   // entries of each input table (identity curves)
     int outEntries = 512;  // entries of each output table (identity curves)
 };
 
-struct IccProfileSpec {
+struct IccProfilePlan {
     double version = 2.1;
     uint32_t intent = 0;  // header rendering intent
-    IccTagSpec tags[3];   // B2A0, B2A1, B2A2; written in that order
+    IccTagPlan tags[3];   // B2A0, B2A1, B2A2; written in that order
 };
 
 // The profile's bytes; empty when Little CMS refused to write it.
-std::vector<uint8_t> MakeIccProfile(const IccProfileSpec& spec);
+std::vector<uint8_t> MakeIccProfile(const IccProfilePlan& plan);
 // A grid that gives one device colour for every Lab value.
 IccGridFn ConstantGrid(uint16_t r, uint16_t g, uint16_t b);
 // The affine, asymmetric grid: out0 = L, out1 = a / 2 + L / 4, out2 = 65535 - b.

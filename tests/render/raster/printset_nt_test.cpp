@@ -59,7 +59,7 @@ bool Put(const char16_t* name, const std::vector<BYTE>& bytes) { return KvFilesP
 
 std::vector<BYTE> Profile(uint16_t r, uint16_t g, uint16_t b)
 {
-    IccProfileSpec s;
+    IccProfilePlan s;
     s.tags[0].grid = ConstantGrid(r, g, b);
     std::vector<uint8_t> p = MakeIccProfile(s);
     return std::vector<BYTE>(p.begin(), p.end());

@@ -114,7 +114,7 @@ TEST(PrintModeBlock, QualityRecordsAndOffsets)
     EXPECT_FALSE(FindPrintModeBlock(nullptr, 0, 1, &b1));
 }
 
-// The plot-mode fixture of the format's example: N = 3, values 2, 4, 8,
+// A plot-mode block of three pass values: N = 3, values 2, 4, 8,
 // unidirectional, FINE, last value 5.
 std::vector<BYTE> FineBlock() { return PlotModeBlock({2, 4, 8}, 1, "FINE", 5); }
 
