@@ -269,3 +269,32 @@ TEST_F(BandStrokeTest, ScaledRectangleOfNoWidthKeepsOneColumn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BandStrokeTest, GeometricJoinsAndCapsReachTheOutliner)
+{
+    Start();
+    struct Case {
+        LONG x;
+        ULONG join, cap;
+    } cases[] = {{100, JOIN_MITER, ENDCAP_BUTT}, {300, JOIN_BEVEL, ENDCAP_SQUARE}};
+    for (const Case& c : cases) {
+        KVENG_LINEATTRS la;
+        KvEngLineAttrsInit(&la, KVENG_PEN_SOLID, 20);
+        ASSERT_TRUE(la.la.fl & LA_GEOMETRIC);
+        la.la.iJoin = c.join;
+        la.la.iEndCap = c.cap;
+        la.la.eMiterLimit = 10.0f;
+        ASSERT_TRUE(KvEngStrokePath(&tp.dev, Path({{c.x, 100}, {c.x + 100, 100}, {c.x + 100, 200}}), nullptr, nullptr,
+                                    Solid(0), nullptr, &la.la, 0x0D0D));
+    }
+    Finish();
+    // The miter's sharp outer corner and the bevel's cut one; a butt end stops at the point, a square one goes on.
+    EXPECT_TRUE(Ink(208, 92));
+    EXPECT_FALSE(Ink(408, 92));
+    EXPECT_FALSE(Ink(95, 100));
+    EXPECT_TRUE(Ink(295, 100));
+}
+
+}  // namespace

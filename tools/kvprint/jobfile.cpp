@@ -234,19 +234,32 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
         c.op = OP_PEN;
         if (w.size() == 4 && Numbers(w, 1, 3, 0, 255, &c.args)) return TRUE;
         c.args.clear();
-        if (w.size() == 5) {
+        if (w.size() >= 5 && w.size() <= 7) {
+            // A geometric pen's join (round, miter, bevel) and cap (round, square, flat) as the engine codes them.
+            static const char* const joins[] = {"round", "bevel", "miter"};
+            static const char* const caps[] = {"round", "square", "flat"};
             std::vector<std::string> rgb(w.begin(), w.begin() + 4);
             long width;
-            if (Numbers(rgb, 1, 3, 0, 255, &c.args) && ParseNumber(w[4], 0, kCoord, &width)) {
+            long join = -1, cap = -1;
+            for (long i = 0; i < 3; i++) {
+                if (w.size() >= 6 && w[5] == joins[i]) join = i;
+                if (w.size() >= 7 && w[6] == caps[i]) cap = i;
+            }
+            BOOL named = (w.size() < 6 || join >= 0) && (w.size() < 7 || cap >= 0);
+            if (named && Numbers(rgb, 1, 3, 0, 255, &c.args) && ParseNumber(w[4], 0, kCoord, &width)) {
                 c.args.push_back(width);
+                if (w.size() >= 6) c.args.push_back(join);
+                if (w.size() >= 7) c.args.push_back(cap);
                 return TRUE;
             }
+            c.args.clear();
         }
-        const std::string usage = "pen R G B [WIDTH] with colours 0-255 and a width of 0 or more dots";
-        if (w.size() == 4 || w.size() == 5) {
+        const std::string usage = "pen R G B [WIDTH [round|miter|bevel [round|square|flat]]] with colours 0-255 and "
+                                  "a width of 0 or more dots";
+        if (w.size() >= 4 && w.size() <= 7) {
             std::vector<std::string> rgb(w.begin(), w.begin() + 4);
             if (r.OutOfRange(usage, rgb, 1, {"R", "G", "B"}, 0, 255)) return FALSE;
-            if (w.size() == 5 && r.OutOfRange(usage, w, 4, {"WIDTH"}, 0, kCoord)) return FALSE;
+            if (w.size() >= 5 && r.OutOfRange(usage, w, 4, {"WIDTH"}, 0, kCoord)) return FALSE;
         }
         return r.Expected(usage);
     }

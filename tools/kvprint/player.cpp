@@ -15,7 +15,8 @@ struct PlayState {
     ULONG penColor = 0;  // device colour 0x00RRGGBB
     LONG penWidth = 0;
     ULONG penStyle = KVENG_PEN_SOLID;
-    std::vector<long> customStyle;  // a user dash array in dots, used instead of penStyle when not empty
+    long penJoin = -1, penCap = -1;  // a geometric pen's join and cap, -1 for the engine's round ones
+    std::vector<long> customStyle;   // a user dash array in dots, used instead of penStyle when not empty
     KVENG_BRUSH* pbrush = nullptr;
     KVENG_CLIP* pclip = nullptr;
     KVENG_PATH* ppath = nullptr;
@@ -58,10 +59,19 @@ void DropPath(PlayState& s)
 // The line attributes of the current pen. A custom dash array reaches the
 // driver as a user-styled pen does: styled, its lengths as given (integers
 // for a cosmetic line, floats for a geometric one).
+// The pen's join and cap on a geometric line.
+void PenJoinCap(const PlayState& s, KVENG_LINEATTRS* pkla)
+{
+    if (!(pkla->la.fl & LA_GEOMETRIC)) return;
+    if (s.penJoin >= 0) pkla->la.iJoin = (ULONG)s.penJoin;
+    if (s.penCap >= 0) pkla->la.iEndCap = (ULONG)s.penCap;
+}
+
 void PenLineAttrs(const PlayState& s, KVENG_LINEATTRS* pkla)
 {
     if (s.customStyle.empty()) {
         KvEngLineAttrsInit(pkla, s.penStyle, s.penWidth);
+        PenJoinCap(s, pkla);
         return;
     }
     KvEngLineAttrsInit(pkla, KVENG_PEN_SOLID, s.penWidth);
@@ -75,6 +85,7 @@ void PenLineAttrs(const PlayState& s, KVENG_LINEATTRS* pkla)
         else
             pkla->aStyle[i].l = (LONG)s.customStyle[i];
     }
+    PenJoinCap(s, pkla);
 }
 
 // Strokes the path with the current pen; TRUE when there is nothing to stroke.
@@ -265,6 +276,8 @@ BOOL PlayJob(KVENG_DEVICE* pdev, const std::vector<JobCommand>& cmds, std::strin
         case OP_PEN:
             s.penColor = DeviceColor(a[0], a[1], a[2]);
             s.penWidth = a.size() > 3 ? (LONG)a[3] : 0;
+            s.penJoin = a.size() > 4 ? a[4] : -1;
+            s.penCap = a.size() > 5 ? a[5] : -1;
             break;
         case OP_STYLE:
             s.penStyle = (ULONG)a[0];
