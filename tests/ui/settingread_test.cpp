@@ -76,7 +76,9 @@ TEST_F(ReaderTest, RoundTripOnEveryModel)
         EXPECT_EQ(loaded.dmExtra.Scale, 150);
         EXPECT_EQ(loaded.dmPublic.dmOrientation, DMORIENT_PORTRAIT);
         EXPECT_EQ(loaded.dmExtra.OffsetPoint[1], -20);
-        if (saved.dmExtra.PenCount) EXPECT_EQ(loaded.dmExtra.Pens[0].Color, 0x123456u);
+        if (saved.dmExtra.PenCount) {
+            EXPECT_EQ(loaded.dmExtra.Pens[0].Color, 0x123456u);
+        }
         EXPECT_EQ(std::memcmp(&loaded.dmExtra, &saved.dmExtra, sizeof saved.dmExtra), 0);
         EXPECT_EQ(std::memcmp(&loaded.dmPublic, &saved.dmPublic, sizeof saved.dmPublic), 0);
         if (std::memcmp(&loaded, &saved, sizeof saved) != 0) {
