@@ -36,6 +36,8 @@ const char kUsage[] =
     "         colour settings: adjust=N (1 driver tables, 2 ICC, 3 none, 4 ICC for bitmaps),\n"
     "         colortable=NAME (a file in the printer-driver directory, see --install),\n"
     "         brightness=N, contrast=N, lightness=N, saturation=N, blackprint=N, blackintensity=N;\n"
+    "         print settings: quality=N (print quality), ink=N (ink type), pass=N (print pass),\n"
+    "         profile=NAME (ICC profile or print setting file in the printer-driver directory);\n"
     "         truetype=device|outline|filled|raster (how TrueType text prints)\n";
 
 // The options and the job language, printed by --help after the usage.
@@ -43,7 +45,8 @@ const char kHelp[] =
     "options:\n"
     "  --model NAME       the printer model (default \"Korvanta Plotter\"; see --list-models)\n"
     "  --set FIELD=VALUE  changes a field of the caller's settings (FIELD above)\n"
-    "  --install FILE     copies FILE into the printer-driver directory (a colour table file)\n"
+    "  --install FILE     copies FILE into the printer-driver directory (a colour table file,\n"
+    "                     an ICC profile or a print setting file)\n"
     "  --codepage CP      the system's ANSI code page for the driver's text: 1252 (default) or 932\n"
     "  -o FILE            writes the device stream to FILE (default standard output)\n"
     "  --driver PATH      the rendering driver to load\n"
