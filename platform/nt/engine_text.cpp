@@ -114,12 +114,12 @@ ULONG WideLen(const WCHAR* pwsz)
     return n;
 }
 
-// The matrix from design units (y up) to device space (y down) of a spec.
-XFORML FontMatrix(const KVENG_FONTSPEC* ps)
+// The matrix from design units (y up) to device space (y down) of a description.
+XFORML FontMatrix(const KVENG_FONTDESC* pd)
 {
-    double s = (double)ps->lHeight / KVFONT_EM;
-    double sx = (double)(ps->lWidth ? ps->lWidth : ps->lHeight) / KVFONT_EM;
-    double a = ps->lAngle / (double)KVFONT_DEGREE_TENTHS * M_PI / 180.0;
+    double s = (double)pd->lHeight / KVFONT_EM;
+    double sx = (double)(pd->lWidth ? pd->lWidth : pd->lHeight) / KVFONT_EM;
+    double a = pd->lAngle / (double)KVFONT_DEGREE_TENTHS * M_PI / 180.0;
     double c = std::cos(a), n = std::sin(a);
     XFORML m;
     m.eM11 = (FLOATL)(sx * c);
@@ -134,7 +134,7 @@ XFORML FontMatrix(const KVENG_FONTSPEC* ps)
 POINTFIX DesignToFix(const KVENG_FONT* p, LONG u, LONG v)
 {
     const XFORML& m = p->pxf->m;
-    double du = u + (p->spec.bItalic ? KVFONT_ITALIC_SHEAR * v : 0.0), dv = v;
+    double du = u + (p->desc.bItalic ? KVFONT_ITALIC_SHEAR * v : 0.0), dv = v;
     POINTFIX pt;
     pt.x = RoundHalfAway((du * m.eM11 + dv * m.eM21) * 16.0);
     pt.y = RoundHalfAway((du * m.eM12 + dv * m.eM22) * 16.0);
@@ -271,14 +271,14 @@ void AddToBox(RECTL* pr, BOOL* pbAny, LONG x, LONG y)
 
 // ---------------------------------------------------------------- fonts
 
-KVENG_FONT* KvEngCreateFont(const KVENG_FONTSPEC* pspec)
+KVENG_FONT* KvEngCreateFont(const KVENG_FONTDESC* pdesc)
 {
-    if (!pspec || pspec->lHeight < 1 || pspec->lHeight > KVFONT_HEIGHT_MAX || pspec->lWidth < 0 ||
-        pspec->lWidth > KVFONT_HEIGHT_MAX)
+    if (!pdesc || pdesc->lHeight < 1 || pdesc->lHeight > KVFONT_HEIGHT_MAX || pdesc->lWidth < 0 ||
+        pdesc->lWidth > KVFONT_HEIGHT_MAX)
         return nullptr;
-    FLONG t = pspec->flType;
+    FLONG t = pdesc->flType;
     if (t != FO_TYPE_DEVICE && t != FO_TYPE_TRUETYPE && t != FO_TYPE_RASTER) return nullptr;
-    const WCHAR* pwszFace = pspec->pwszFace ? pspec->pwszFace : KVFONT_DEFAULT_FACE;
+    const WCHAR* pwszFace = pdesc->pwszFace ? pdesc->pwszFace : KVFONT_DEFAULT_FACE;
     ULONG cwcFace = WideLen(pwszFace);
     if (cwcFace >= KVFONT_FACE_MAX) return nullptr;
 
@@ -286,12 +286,12 @@ KVENG_FONT* KvEngCreateFont(const KVENG_FONTSPEC* pspec)
     if (!p) return nullptr;
     p->tag = KVENG_TAG_FONT;
     p->cRef = 1;
-    p->spec = *pspec;
-    p->spec.lAngle %= 3600;
-    if (p->spec.lAngle < 0) p->spec.lAngle += 3600;
+    p->desc = *pdesc;
+    p->desc.lAngle %= 3600;
+    if (p->desc.lAngle < 0) p->desc.lAngle += 3600;
     std::memcpy(p->wszFace, pwszFace, cwcFace * sizeof(WCHAR));
-    p->spec.pwszFace = p->wszFace;
-    XFORML m = FontMatrix(&p->spec);
+    p->desc.pwszFace = p->wszFace;
+    XFORML m = FontMatrix(&p->desc);
     p->pxf = KvEngCreateXform(&m);
 
     // The metrics with the four names behind them: family, style, face, unique name.
@@ -320,7 +320,7 @@ KVENG_FONT* KvEngCreateFont(const KVENG_FONTSPEC* pspec)
     at += cjFace;
     pi->dpwszUniqueName = (PTRDIFF32)at;
     std::memcpy(pb + at, pwszFace, cjFace - sizeof(WCHAR));
-    pi->jWinCharSet = pspec->jCharSet;
+    pi->jWinCharSet = pdesc->jCharSet;
     pi->usWinWeight = 400;
     pi->fsSelection = FM_SEL_REGULAR;
     pi->flInfo = t == FO_TYPE_RASTER
@@ -346,10 +346,10 @@ KVENG_FONT* KvEngCreateFont(const KVENG_FONTSPEC* pspec)
 
     p->fo.iUniq = g_iUniq++;
     p->fo.iFace = 1;
-    p->fo.cxMax = (ULONG)((int64_t)maxInc * (p->spec.lWidth ? p->spec.lWidth : p->spec.lHeight) / KVFONT_EM);
-    p->fo.flFontType = t | (pspec->bItalic ? FO_SIM_ITALIC : 0) | (pspec->bBold ? FO_SIM_BOLD : 0);
+    p->fo.cxMax = (ULONG)((int64_t)maxInc * (p->desc.lWidth ? p->desc.lWidth : p->desc.lHeight) / KVFONT_EM);
+    p->fo.flFontType = t | (pdesc->bItalic ? FO_SIM_ITALIC : 0) | (pdesc->bBold ? FO_SIM_BOLD : 0);
     p->fo.iTTUniq = t == FO_TYPE_TRUETYPE ? (ULONG_PTR)p->fo.iUniq : 0;
-    p->fo.ulStyleSize = (ULONG)p->spec.lHeight;
+    p->fo.ulStyleSize = (ULONG)p->desc.lHeight;
     g_live.insert(p);
     return p;
 }
@@ -426,7 +426,7 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, P
     gd.fxD = RoundHalfAway(len);
     gd.fxA = 0;
     gd.fxAB = gd.fxD;
-    LONG em = p->spec.lHeight;
+    LONG em = p->desc.lHeight;
     gd.fxInkTop = RoundHalfAway((double)KVFONT_ASCENDER * em * 16.0 / KVFONT_EM);
     gd.fxInkBottom = -RoundHalfAway((double)KVFONT_DESCENDER * em * 16.0 / KVFONT_EM);
     if (iMode == FO_GLYPHBITS) {
@@ -527,7 +527,7 @@ STROBJ* KvEngCreateString(KVENG_FONT* pfont, const WCHAR* pwsz, ULONG cwc, LONG 
     box.right++;
     box.bottom++;
     p->so.cGlyphs = cwc;
-    p->so.flAccel = SO_FLAG_DEFAULT_PLACEMENT | (pfont->spec.lAngle == 0 ? SO_HORIZONTAL : 0);
+    p->so.flAccel = SO_FLAG_DEFAULT_PLACEMENT | (pfont->desc.lAngle == 0 ? SO_HORIZONTAL : 0);
     p->so.rclBkGround = box;
     p->so.pwszOrg = p->pwsz;
     p->so.pgp = p->cBatch ? nullptr : p->agp;

@@ -19,7 +19,7 @@
 #define KVENG_TEXT_MAX 4096        // characters of one text call
 
 // What a realized font is asked to be.
-struct KVENG_FONTSPEC {
+struct KVENG_FONTDESC {
     FLONG flType;           // FO_TYPE_DEVICE, FO_TYPE_TRUETYPE or FO_TYPE_RASTER
     const WCHAR* pwszFace;  // face name ("@" first for a vertical font); null: "Kv Sans"
     BYTE jCharSet;          // ANSI_CHARSET or SHIFTJIS_CHARSET
@@ -37,15 +37,15 @@ struct KVENG_FONT {
     FONTOBJ fo;
     ULONG tag;
     LONG cRef;
-    KVENG_FONTSPEC spec;
+    KVENG_FONTDESC desc;
     WCHAR wszFace[KVFONT_FACE_MAX];
     KVENG_XFORM* pxf;        // design units to device space
     IFIMETRICS* pifi;        // metrics with the names behind them
     KVENG_GLYPHSLOT* pslot;  // glyph data of the last FONTOBJ_cGetGlyphs
 };
 
-// A realized font of the built-in face; null for a spec out of range.
-KV_PLATFORM_API KVENG_FONT* KvEngCreateFont(const KVENG_FONTSPEC* pspec);
+// A realized font of the built-in face; null for a description out of range.
+KV_PLATFORM_API KVENG_FONT* KvEngCreateFont(const KVENG_FONTDESC* pdesc);
 KV_PLATFORM_API KVENG_FONT* KvEngRetainFont(KVENG_FONT* pfont);
 KV_PLATFORM_API void KvEngReleaseFont(KVENG_FONT* pfont);
 KV_PLATFORM_API LONG KvEngFontsLive();

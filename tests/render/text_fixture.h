@@ -26,7 +26,7 @@ protected:
     FONTOBJ* Font(LONG height, LONG angle = 0, FLONG type = FO_TYPE_DEVICE, const char16_t* face = nullptr,
                   BYTE charset = ANSI_CHARSET, BOOL italic = FALSE, BOOL bold = FALSE, LONG width = 0)
     {
-        KVENG_FONTSPEC fs{};
+        KVENG_FONTDESC fs{};
         fs.flType = type;
         fs.pwszFace = face;
         fs.jCharSet = charset;

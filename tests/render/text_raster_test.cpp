@@ -268,7 +268,7 @@ void TextRasterJob::PlayAndCheck(WORD uses, WORD dithering)
     ASSERT_TRUE(EnableAll(tp, &dm.dmPublic));
     PDEV* pdev = Pdev(tp);
     ASSERT_EQ(pdev->RasterScale, 100);
-    KVENG_FONTSPEC fs{};
+    KVENG_FONTDESC fs{};
     fs.flType = FO_TYPE_TRUETYPE;
     fs.lHeight = 100;
     KVENG_FONT* f = KvEngCreateFont(&fs);

@@ -238,7 +238,7 @@ BOOL Escape(PlayState& s, const JobCommand& c, std::string* err)
 // A string in the current font at its size and angle, in the pen's colour, within the clip.
 BOOL Text(PlayState& s, const JobCommand& c, std::string* err)
 {
-    KVENG_FONTSPEC fs{};
+    KVENG_FONTDESC fs{};
     fs.flType = s.fontType;
     fs.pwszFace = s.face.empty() ? nullptr : s.face.c_str();
     fs.jCharSet = s.charset;

@@ -19,7 +19,7 @@ namespace {
 KVENG_FONT* MakeFont(LONG height, LONG angle = 0, FLONG type = FO_TYPE_TRUETYPE, const char16_t* face = nullptr,
                      BOOL italic = FALSE)
 {
-    KVENG_FONTSPEC fs{};
+    KVENG_FONTDESC fs{};
     fs.flType = type;
     fs.pwszFace = face;
     fs.lHeight = height;
