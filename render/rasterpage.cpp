@@ -7,6 +7,7 @@
 #include "render/pdev.h"
 #include "render/raster/diffusion.h"
 #include "render/raster/pageout.h"
+#include "render/raster/planeout.h"
 #include "render/raster/raster_nt.h"
 
 // The raster back end's byte writer: the output channel.

@@ -8,7 +8,6 @@
 #include "lib/devmode.h"
 #include "render/raster/diffusion.h"
 #include "render/raster/encoders.h"
-#include "render/raster/planeout.h"
 #include "render/raster/rasterio.h"
 #include "render/raster/rotate.h"
 
@@ -240,18 +239,4 @@ void PlotPlaneRow(const RASTERCTX* ctx, BYTE* const rows[], BOOL bByteRows, BYTE
         }
         Plot1Line(ctx, row, cj, p == ctx->cPlanes - 1);
     }
-}
-
-void PlotDump(const RASTERCTX* ctx, RASTERBANDWRITER pfnRgb, RASTERBANDWRITER pfnMirrorRgb, void* pvOwner)
-{
-    BOOL plain = ctx->Mirror == 0 || (ctx->flOptions & RCF_VECTORRASTER);
-    if (ctx->DriverUses == RASTER_USES_CAD) {
-        if (plain)
-            PlotKCMY(ctx);
-        else
-            PlotMirrorKCMY(ctx);
-        return;
-    }
-    RASTERBANDWRITER pfn = plain ? pfnRgb : pfnMirrorRgb;
-    if (pfn) pfn(pvOwner, ctx);
 }

@@ -54,9 +54,3 @@ int BlankRowMode(const RASTERCTX* ctx, BOOL bRgb);
 // bByteRows, byte rows of cxRaster bytes that go through the error diffusion
 // first; a byte row is blank when every byte is jBlank.
 void PlotPlaneRow(const RASTERCTX* ctx, BYTE* const rows[], BOOL bByteRows, BYTE jBlank, int mode);
-
-// Writes the current band with the plane writer of its use and mirror
-// setting. The colour band is the driver's own: pfnRgb or pfnMirrorRgb is
-// called with pvOwner for it (a null writer writes nothing).
-typedef void (*RASTERBANDWRITER)(void* pvOwner, const RASTERCTX* ctx);
-void PlotDump(const RASTERCTX* ctx, RASTERBANDWRITER pfnRgb, RASTERBANDWRITER pfnMirrorRgb, void* pvOwner);

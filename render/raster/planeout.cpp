@@ -184,3 +184,17 @@ void PlotMirrorKCMY(const RASTERCTX* ctx)
     if (ctx->cPlanes < 1 || ctx->cPlanes > RASTER_PLANES_MAX || ctx->cxRaster < 1) return;
     vGatheredRows(ctx, FindPlaneMap(ctx->sRasterRotation, ctx->Mirror));
 }
+
+void PlotDump(const RASTERCTX* ctx, RASTERBANDWRITER pfnRgb, RASTERBANDWRITER pfnMirrorRgb, void* pvOwner)
+{
+    BOOL plain = ctx->Mirror == 0 || (ctx->flOptions & RCF_VECTORRASTER);
+    if (ctx->DriverUses == RASTER_USES_CAD) {
+        if (plain)
+            PlotKCMY(ctx);
+        else
+            PlotMirrorKCMY(ctx);
+        return;
+    }
+    RASTERBANDWRITER pfn = plain ? pfnRgb : pfnMirrorRgb;
+    if (pfn) pfn(pvOwner, ctx);
+}

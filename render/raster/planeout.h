@@ -65,3 +65,9 @@ BYTE* RowSlot(const RASTERCTX* ctx, int n);
 void PlotKCMY(const RASTERCTX* ctx);
 // The same with the Mirror setting applied.
 void PlotMirrorKCMY(const RASTERCTX* ctx);
+
+// Writes the current band with the plane writer of its use and mirror
+// setting. The colour band is the driver's own: pfnRgb or pfnMirrorRgb is
+// called with pvOwner for it (a null writer writes nothing).
+typedef void (*RASTERBANDWRITER)(void* pvOwner, const RASTERCTX* ctx);
+void PlotDump(const RASTERCTX* ctx, RASTERBANDWRITER pfnRgb, RASTERBANDWRITER pfnMirrorRgb, void* pvOwner);

@@ -8,6 +8,7 @@
 #include "platform/nt/files.h"
 #include "render/raster/colortable.h"
 #include "render/raster/pageout.h"
+#include "render/raster/planeout.h"
 #include "render/raster/raster_nt.h"
 #include "render/raster/raster_setup.h"
 
