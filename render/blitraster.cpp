@@ -6,7 +6,8 @@
 #include "render/blitraster.h"
 
 #include "platform/nt/lasterror.h"
-#include "render/blits.h"
+#include "render/brushes.h"
+#include "render/rect.h"
 #include "render/cmdform.h"
 #include "render/pdev.h"
 #include "render/raster/bandrop.h"
@@ -299,12 +300,12 @@ BOOL doBmpRect(PDEV* pdev, SURFOBJ* psoSrc, SURFOBJ* psoMask, XLATEOBJ* pxlo, co
     if ((format == BMF_4RLE || format == BMF_8RLE) && !(psoSrc->fjBitmap & BMF_TOPDOWN))
         ySrc = psoSrc->sizlBitmap.cy - ySrc - cySrc;
     const DRIVEREXTRA* px = &pdev->dm.dmExtra;
-    LONG (*renderer)
+    LONG(*renderer)
     (PDEV*, LONG, LONG, LONG, LONG, LONG, LONG, LONG, LONG, const void*, const void*, ULONG, LONG, LONG, const RECTL*,
-     const XLATEOBJ*, ULONG, ULONG, const BYTE*, const BMPEXTENT*) =
-        px->DriverUses != 1                 ? StretchRgbData
-        : px->Dithering == DITHER_DIFFUSION ? StretchData
-                                            : HalfToneToDevice;
+     const XLATEOBJ*, ULONG, ULONG, const BYTE*, const BMPEXTENT*) = px->DriverUses != 1 ? StretchRgbData
+                                                                     : px->Dithering == DITHER_DIFFUSION
+                                                                         ? StretchData
+                                                                         : HalfToneToDevice;
     LONG r = renderer(pdev, x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc, psoSrc->pvScan0,
                       psoMask ? psoMask->pvScan0 : nullptr, format, psoSrc->lDelta, psoMask ? psoMask->lDelta : 0,
                       prclBounds, pxlo, ropBack, ropFore, pColor, &ext);

@@ -32,18 +32,6 @@ static BOOL bRopIn(USHORT rop, const USHORT* table, size_t n)
     return FALSE;
 }
 
-BOOL IntersectRect(RECTL* out, const RECTL* a, const RECTL* b)
-{
-    if (b->left < a->right && a->left < b->right && b->top < a->bottom && a->top < b->bottom) {
-        RECTL r = {a->left > b->left ? a->left : b->left, a->top > b->top ? a->top : b->top,
-                   a->right < b->right ? a->right : b->right, a->bottom < b->bottom ? a->bottom : b->bottom};
-        *out = r;
-        return TRUE;
-    }
-    *out = RECTL{0, 0, 0, 0};
-    return FALSE;
-}
-
 // Fills the clip region's own path (fill on, no winding) and gives the path back to the engine.
 static void FillClipPath(PDEV* pdev, CLIPOBJ* pco, const RECTL* prcl)
 {

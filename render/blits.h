@@ -7,10 +7,9 @@
 #include "platform/nt/winddi.h"
 #include "render/brushes.h"
 #include "render/entries.h"
+#include "render/rect.h"
 
 struct PDEV;
 
-// out = a n b when they overlap (TRUE), else out zeroed (FALSE); out may be a.
-BOOL IntersectRect(RECTL* out, const RECTL* a, const RECTL* b);
 // A pattern fill of a rectangle as vector commands; TRUE.
 BOOL DoPatCopy(PDEV* pdev, SURFOBJ* pso, CLIPOBJ* pco, const RECTL* prcl, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);

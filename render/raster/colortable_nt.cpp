@@ -12,7 +12,7 @@
 #include "lib/tonecurve.h"
 #include "platform/nt/modules.h"
 #include "render/pdev.h"
-#include "render/raster/pending.h"
+#include "render/raster/icc_nt.h"
 
 #define CT_FILE_COPY (CT_FILE_BYTES + CT_FILE_PAD)  // the copy and its zeroed neighbours
 

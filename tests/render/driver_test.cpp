@@ -20,7 +20,7 @@
 #include "platform/nt/sync.h"
 #include "render/driver.h"
 #include "render/entries.h"
-#include "render/pending.h"
+#include "render/raster/pending.h"
 #include "tests/render/render_support.h"
 
 namespace {
