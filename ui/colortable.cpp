@@ -14,8 +14,8 @@
 #include "platform/nt/ui_strings.h"
 #include "ui/datafile.h"
 #include "ui/layout.h"
-#include "ui/pagecommon.h"
 #include "ui/resource_ids.h"
+#include "ui/validmsg.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "ui/colortable.h"
 #include "ui/datafile.h"
 #include "ui/layout.h"
-#include "ui/pagecommon.h"
 #include "ui/resource_ids.h"
+#include "ui/validmsg.h"
 
 namespace {
 

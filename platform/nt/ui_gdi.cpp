@@ -10,7 +10,7 @@
 
 #include "platform/ledger.h"
 #include "platform/nt/lasterror.h"
-#include "platform/nt/ui_internal.h"
+#include "platform/nt/ui_drawlog.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/nt/ui_defs.h"
+#include "platform/nt/ui_drawlog.h"
 #include "platform/nt/ui_gdi.h"
 #include "platform/nt/ui_host.h"
 #include "platform/nt/ui_resources.h"
@@ -136,8 +137,6 @@ POINT UiScreenOrigin(UiWnd* w);
 // Sends WM_DRAWITEM for one item of an owner-drawn control; the records made.
 LONG UiDrawItem(UiWnd* ctl, UINT itemId, UINT action, const RECT* rc);
 bool UiOwnerDrawn(const UiWnd* w);
-// Adds a drawing record to this thread's log.
-void UiLogDraw(const KVUI_DRAWOP& op);
 // TRUE for a dialog a user can act on: alive, not ended, its sheet still open.
 bool UiUsable(UiWnd* dlg);
 
