@@ -5,6 +5,7 @@
 
 #include "render/pdev.h"
 #include "render/raster/bandrop.h"
+#include "render/raster/bltcall.h"
 #include "render/raster/planesrc.h"
 
 #define SD_WHITE 255
@@ -91,33 +92,13 @@ static LONG lStretchCall(SDCALL* c, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc,
     PatternValues(pdev, pColor, c->pattern);
     c->rop[0] = ResolveBandRop(rop1, (pdev->flState & FS_ROPBACKGROUND) != 0, format == BMF_1BPP, TRUE);
     c->rop[1] = ResolveBandRop(rop2, (pdev->flState & FS_ROPFOREGROUND) != 0, format == BMF_1BPP, TRUE);
-    if (!BltArea(pdev, x, y, cx, cy, prclClip, &c->area)) return 0;
-    c->cx = c->area.rclDst.right - c->area.rclDst.left;
-    c->cy = c->area.rclDst.bottom - c->area.rclDst.top;
-    c->xSrc = xSrc;
-    c->cxSrc = cxSrc;
-    c->cySrc = cySrc;
+    if (!bSetCallArea(c, x, y, cx, cy, xSrc, cxSrc, cySrc, prclClip)) return 0;
     if (!OpenPlaneSrc(&c->src, pdev, format, pxlo)) return -1;
     for (int p = 0; p < c->src.planes; p++)
         if (!pdev->pjPlane[p]) return -1;
-    if (!OpenSrcRows(&c->rows, pvSrc, lDeltaSrc, format, xSrc, ySrc, cxSrc, cySrc, ext)) return -1;
-    OpenMask(&c->mask, pdev, pvMask, lDeltaMask, xSrc, ySrc, ext);
-    switch (PixelClass(format)) {
-    case PIX_ONE:
-        vStretchRows<PIX_ONE>(c);
-        break;
-    case PIX_FOUR:
-        vStretchRows<PIX_FOUR>(c);
-        break;
-    case PIX_EIGHT:
-        vStretchRows<PIX_EIGHT>(c);
-        break;
-    default:
-        vStretchRows<PIX_TRUE>(c);
-        break;
-    }
-    CloseSrcRows(&c->rows);
-    return cySrc;
+    return lRunCallRows(
+        c, [c](auto cls) { vStretchRows<decltype(cls)::value>(c); }, pvSrc, lDeltaSrc, pvMask, lDeltaMask, format, xSrc,
+        ySrc, ext);
 }
 
 LONG StretchData(PDEV* pdev, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, LONG ySrc, LONG cxSrc, LONG cySrc,

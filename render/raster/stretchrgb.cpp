@@ -9,6 +9,7 @@
 
 #include "render/pdev.h"
 #include "render/raster/bandrop.h"
+#include "render/raster/bltcall.h"
 #include "render/raster/colormap.h"
 #include "render/raster/planesrc.h"
 #include "render/raster/stretch.h"
@@ -226,12 +227,7 @@ static LONG lRgbCall(RGBCALL* c, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, LO
     c->rop[1] = ResolveBandRop(rop2, (pdev->flState & FS_ROPFOREGROUND) != 0, format == BMF_1BPP, TRUE);
     c->invert = (pdev->flState & FS_ROPSRCINVERT) != 0;
     c->mark = (pdev->cgs.flDraw & CGS_FLDRAW_GLYPH) ? RGB_MARK_GLYPH : RGB_MARK_BITMAP;
-    if (!BltArea(pdev, x, y, cx, cy, prclClip, &c->area)) return 0;
-    c->cx = c->area.rclDst.right - c->area.rclDst.left;
-    c->cy = c->area.rclDst.bottom - c->area.rclDst.top;
-    c->xSrc = xSrc;
-    c->cxSrc = cxSrc;
-    c->cySrc = cySrc;
+    if (!bSetCallArea(c, x, y, cx, cy, xSrc, cxSrc, cySrc, prclClip)) return 0;
     c->format = format;
     c->trivial = !pxlo || (pxlo->flXlate & XO_TRIVIAL);
     if (!pdev->pulRgbBand) return -1;
@@ -239,24 +235,9 @@ static LONG lRgbCall(RGBCALL* c, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, LO
         if (!pxlo || !(pxlo->flXlate & XO_TABLE) || !pxlo->pulXlate) return -1;
         BuildRgbMap(pdev, pxlo, BmpFormatBits(format), c->rgbMap);
     }
-    if (!OpenSrcRows(&c->rows, pvSrc, lDeltaSrc, format, xSrc, ySrc, cxSrc, cySrc, ext)) return -1;
-    OpenMask(&c->mask, pdev, pvMask, lDeltaMask, xSrc, ySrc, ext);
-    switch (PixelClass(format)) {
-    case PIX_ONE:
-        vRgbRows<PIX_ONE>(c);
-        break;
-    case PIX_FOUR:
-        vRgbRows<PIX_FOUR>(c);
-        break;
-    case PIX_EIGHT:
-        vRgbRows<PIX_EIGHT>(c);
-        break;
-    default:
-        vRgbRows<PIX_TRUE>(c);
-        break;
-    }
-    CloseSrcRows(&c->rows);
-    return cySrc;
+    return lRunCallRows(
+        c, [c](auto cls) { vRgbRows<decltype(cls)::value>(c); }, pvSrc, lDeltaSrc, pvMask, lDeltaMask, format, xSrc,
+        ySrc, ext);
 }
 
 LONG StretchRgbData(PDEV* pdev, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, LONG ySrc, LONG cxSrc, LONG cySrc,
