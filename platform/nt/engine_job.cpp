@@ -5,77 +5,38 @@
 // and the band journal that replays a banded page in every band.
 #include "platform/nt/engine_job.h"
 
+#include <chrono>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/nt/engine_journal.h"
 #include "platform/nt/engine_log.h"
 #include "platform/nt/lasterror.h"
+#include "platform/nt/memory.h"
 
 #define DRV(pdev, name) ((PFN_##name)(pdev)->apfn[INDEX_##name])
 
 namespace {
 
-// Drawing calls the journal keeps.
-enum CALLKIND { CALL_STROKE, CALL_FILL, CALL_STROKEFILL, CALL_PAINT, CALL_BITBLT, CALL_COPYBITS, CALL_HOSTED };
+typedef KVENG_CALL CALL;
 
 const char* const s_apszCall[] = {"StrokePath", "FillPath", "StrokeAndFillPath", "Paint",
                                   "BitBlt",     "CopyBits", "hosted call"};
 
-// One drawing call with references to its objects.
-struct CALL {
-    CALLKIND kind;
-    KVENG_PATH* ppath;
-    KVENG_CLIP* pclip;
-    KVENG_XFORM* pxf;
-    KVENG_BRUSH* pbr;      // stroke brush, or the call's only brush
-    KVENG_BRUSH* pbrFill;  // fill brush of a stroke-and-fill
-    KVENG_BITMAP* pbm;
-    BOOL bXlate;
-    KVENG_XLATE xlate;
-    BOOL bLineAttrs;
-    KVENG_LINEATTRS la;
-    POINTL ptlBrushOrg;
-    RECTL rclTrg;
-    POINTL ptlSrc;
-    MIX mix;
-    FLONG flOptions;
-    ROP4 rop4;
-    const KVENG_CALLOPS* pops;  // a call another engine file plays (CALL_HOSTED)
-    void* pvHosted;
-};
-
 // The name a call is logged under.
 const char* CallName(const CALL* pc) { return pc->kind == CALL_HOSTED ? pc->pops->pszName : s_apszCall[pc->kind]; }
-
-}  // namespace
-
-struct KVENG_JOURNAL {
-    std::vector<CALL> calls;
-};
-
-namespace {
 
 std::unordered_set<KVENG_DEVICE*> g_devices;
 WCHAR s_wszEmpty[1] = {0};
 
-void ReleaseCall(CALL* pc)
-{
-    KvEngReleasePath(pc->ppath);
-    KvEngReleaseClip(pc->pclip);
-    KvEngReleaseXform(pc->pxf);
-    KvEngReleaseBrush(pc->pbr);
-    KvEngReleaseBrush(pc->pbrFill);
-    KvEngReleaseBitmap(pc->pbm);
-    if (pc->pops && pc->pops->pfnRelease) pc->pops->pfnRelease(pc->pvHosted);
-    pc->pops = nullptr;
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+void ReleaseCall(CALL* pc) { KvEngReleaseCall(pc); }
 
 void ClearJournal(KVENG_DEVICE* pdev)
 {
-    if (!pdev->pjournal) return;
-    for (CALL& c : pdev->pjournal->calls) ReleaseCall(&c);
-    pdev->pjournal->calls.clear();
+    if (pdev->pjournal) KvEngJournalClear(pdev->pjournal);
 }
 
 BOOL Failed(KVENG_DEVICE* pdev, const char* pszEntry)
@@ -139,9 +100,9 @@ BOOL DoStroke(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* pbr)
     if (!ppo) return FALSE;
     KvEngBrushSetDevice(pbr, pdev);
     KvEngLog("DrvStrokePath mix=0x%04X", pc->mix);
-    BOOL ok = DRV(pdev, DrvStrokePath)(pdev->pso, ppo, &pclip->co, pc->pxf ? &pc->pxf->xo : &pdev->pxoIdentity->xo,
-                                       pbr ? &pbr->bo : nullptr, &pc->ptlBrushOrg,
-                                       pc->bLineAttrs ? &pc->la.la : nullptr, pc->mix);
+    BOOL ok =
+        DRV(pdev, DrvStrokePath)(pdev->pso, ppo, &pclip->co, pc->pxf ? &pc->pxf->xo : &pdev->pxoIdentity->xo,
+                                 pbr ? &pbr->bo : nullptr, &pc->ptlBrushOrg, pc->pla ? &pc->pla->la : nullptr, pc->mix);
     if (!ok) KvEngLog("  DrvStrokePath -> FALSE (not retried)");
     return ok;
 }
@@ -183,9 +144,6 @@ BOOL DoFill(KVENG_DEVICE* pdev, CALL* pc, KVENG_CLIP* pclip, KVENG_BRUSH* pbr)
 
 BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand)
 {
-    // a kept call may have moved: point its style array and colour table at its own copies
-    pc->la.la.pstyle = pc->la.la.cstyle ? pc->la.aStyle : nullptr;
-    pc->xlate.xo.pulXlate = (pc->xlate.xo.flXlate & XO_TABLE) ? pc->xlate.aul : nullptr;
     BOOL bOwned;
     KVENG_CLIP* pclip = BandClip(pdev, pc->pclip, prclBand, &bOwned);
     if (!pclip) {
@@ -212,7 +170,7 @@ BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand)
             KvEngLog("DrvStrokeAndFillPath mix=0x%04X fl=%u", pc->mix, pc->flOptions);
             ok = DRV(pdev, DrvStrokeAndFillPath)(
                 pdev->pso, ppo, &pclip->co, pc->pxf ? &pc->pxf->xo : &pdev->pxoIdentity->xo,
-                pc->pbr ? &pc->pbr->bo : nullptr, pc->bLineAttrs ? &pc->la.la : nullptr,
+                pc->pbr ? &pc->pbr->bo : nullptr, pc->pla ? &pc->pla->la : nullptr,
                 pc->pbrFill ? &pc->pbrFill->bo : nullptr, &pc->ptlBrushOrg, pc->mix, pc->flOptions);
             if (ok) break;
             KvEngLog("  DrvStrokeAndFillPath -> FALSE, engine fills then strokes");
@@ -237,7 +195,7 @@ BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand)
         KvEngBrushSetDevice(pc->pbr, pdev);
         KvEngLog("DrvBitBlt rop=0x%04X", pc->rop4);
         ok = DRV(pdev, DrvBitBlt)(pdev->pso, pc->pbm ? &pc->pbm->so : nullptr, nullptr, &pclip->co,
-                                  pc->bXlate ? &pc->xlate.xo : nullptr, &pc->rclTrg, pc->pbm ? &pc->ptlSrc : nullptr,
+                                  pc->pxlate ? &pc->pxlate->xo : nullptr, &pc->rclTrg, pc->pbm ? &pc->ptlSrc : nullptr,
                                   nullptr, pc->pbr ? &pc->pbr->bo : nullptr, &pc->ptlBrushOrg, pc->rop4);
         break;
     case CALL_COPYBITS:
@@ -247,7 +205,7 @@ BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand)
         }
         KvEngLog("DrvCopyBits");
         ok = DRV(pdev, DrvCopyBits)(pdev->pso, pc->pbm ? &pc->pbm->so : nullptr, &pclip->co,
-                                    pc->bXlate ? &pc->xlate.xo : nullptr, &pc->rclTrg, &pc->ptlSrc);
+                                    pc->pxlate ? &pc->pxlate->xo : nullptr, &pc->rclTrg, &pc->ptlSrc);
         break;
     case CALL_HOSTED:
         ok = pc->pops->pfnPlay(pdev, pc->pvHosted, pclip);
@@ -255,6 +213,32 @@ BOOL Dispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand)
     }
     if (!ok) KvEngLog("  %s -> FALSE", CallName(pc));
     if (bOwned) KvEngReleaseClip(pclip);
+    return ok;
+}
+
+// Plays a call, timed for the host's counters.
+BOOL TimedDispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand)
+{
+    double t0 = Now();
+    BOOL ok = Dispatch(pdev, pc, prclBand);
+    pdev->counters.dDrawSeconds += Now() - t0;
+    pdev->counters.cCalls++;
+    return ok;
+}
+
+// Plays a kept call in a band, its path through a view of the kept points.
+BOOL Replay(KVENG_DEVICE* pdev, const CALL* pkept, const RECTL* prclBand)
+{
+    CALL c = *pkept;
+    KVENG_PATH view;
+    const KVENG_JPATH* pjp = c.pjpath;
+    if (pjp) {
+        KvEngPathViewInit(&view, pjp->fl, pjp->cCurves, pjp->apt, pjp->cpt, pjp->aseg, pjp->cseg, pjp->afig, pjp->cfig,
+                          pjp->cptChunk);
+        c.ppath = &view;
+    }
+    BOOL ok = TimedDispatch(pdev, &c, prclBand);
+    if (pjp) KvEngPathViewEnd(&view);
     return ok;
 }
 
@@ -271,16 +255,22 @@ BOOL Submit(KVENG_DEVICE* pdev, CALL* pc)
         return FALSE;
     }
     if (pdev->bBanding) {
-        pdev->pjournal->calls.push_back(*pc);
-        KvEngLog("journal %s #%zu", CallName(pc), pdev->pjournal->calls.size());
+        const char* pszName = CallName(pc);
+        if (!KvEngJournalAdd(pdev->pjournal, pc)) {
+            KvEngLog("engine: no memory to keep %s, dropped", pszName);
+            return FALSE;
+        }
+        KvEngLog("journal %s #%zu", pszName, pdev->pjournal->calls.size());
+        size_t cb = KvEngJournalSize(pdev->pjournal);
+        if (cb > pdev->counters.cbJournalPeak) pdev->counters.cbJournalPeak = cb;
         return TRUE;
     }
-    BOOL ok = Dispatch(pdev, pc, nullptr);
+    BOOL ok = TimedDispatch(pdev, pc, nullptr);
     ReleaseCall(pc);
     return ok;
 }
 
-CALL NewCall(CALLKIND kind, KVENG_CLIP* pclip, KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg, MIX mix)
+CALL NewCall(KVENG_CALLKIND kind, KVENG_CLIP* pclip, KVENG_BRUSH* pbr, const POINTL* pptlBrushOrg, MIX mix)
 {
     CALL c;
     memset(&c, 0, sizeof c);
@@ -493,7 +483,9 @@ BOOL KvEngEndPage(KVENG_DEVICE* pdev)
             ok = Missing(pdev, "DrvStartBanding");
         } else {
             KvEngLog("DrvStartBanding");
+            double t0 = Now();
             ok = DRV(pdev, DrvStartBanding)(pdev->pso, &ptl);
+            pdev->counters.dBandSeconds += Now() - t0;
             KvEngLog("  -> (%d,%d)", ptl.x, ptl.y);
             if (!ok) Failed(pdev, "DrvStartBanding");
             SIZEL sizl = pdev->pso->sizlBitmap;
@@ -505,10 +497,14 @@ BOOL KvEngEndPage(KVENG_DEVICE* pdev)
                 }
                 RECTL rclBand = {ptl.x, ptl.y, ptl.x + sizl.cx, ptl.y + sizl.cy};
                 KvEngLog("band %u at (%d,%d)", pdev->cBandsLast, ptl.x, ptl.y);
-                for (CALL& c : pdev->pjournal->calls) Dispatch(pdev, &c, &rclBand);
+                for (const CALL& c : pdev->pjournal->calls) Replay(pdev, &c, &rclBand);
                 pdev->cBandsLast++;
+                pdev->counters.cBands++;
                 KvEngLog("DrvNextBand");
-                if (!DRV(pdev, DrvNextBand)(pdev->pso, &ptl)) {
+                t0 = Now();
+                BOOL bNext = DRV(pdev, DrvNextBand)(pdev->pso, &ptl);
+                pdev->counters.dBandSeconds += Now() - t0;
+                if (!bNext) {
                     ok = Failed(pdev, "DrvNextBand");
                     break;
                 }
@@ -520,7 +516,10 @@ BOOL KvEngEndPage(KVENG_DEVICE* pdev)
     pdev->bPageOpen = FALSE;
     if (!DRV(pdev, DrvSendPage)) return Missing(pdev, "DrvSendPage");
     KvEngLog("DrvSendPage");
-    if (!DRV(pdev, DrvSendPage)(pdev->pso)) ok = Failed(pdev, "DrvSendPage");
+    double t0 = Now();
+    BOOL bSent = DRV(pdev, DrvSendPage)(pdev->pso);
+    pdev->counters.dBandSeconds += Now() - t0;
+    if (!bSent) ok = Failed(pdev, "DrvSendPage");
     pdev->cPages++;
     return ok;
 }
@@ -556,11 +555,12 @@ BOOL KvEngStrokePath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* pclip, K
     CALL c = NewCall(CALL_STROKE, pclip, pbr, pptlBrushOrg, mix);
     c.ppath = KvEngRetainPath(ppath);
     c.pxf = KvEngRetainXform(pxf);
-    c.bLineAttrs = TRUE;
+    KVENG_LINEATTRS kla;
     if (pla)
-        KvEngLineAttrsCopy(&c.la, pla);
+        KvEngLineAttrsCopy(&kla, pla);
     else
-        KvEngLineAttrsInit(&c.la, KVENG_PEN_SOLID, 0);
+        KvEngLineAttrsInit(&kla, KVENG_PEN_SOLID, 0);
+    c.pla = &kla;
     return Submit(pdev, &c);
 }
 
@@ -582,11 +582,12 @@ BOOL KvEngStrokeAndFillPath(KVENG_DEVICE* pdev, KVENG_PATH* ppath, KVENG_CLIP* p
     c.pxf = KvEngRetainXform(pxf);
     c.pbrFill = KvEngRetainBrush(pbrFill);
     c.flOptions = flOptions;
-    c.bLineAttrs = TRUE;
+    KVENG_LINEATTRS kla;
     if (pla)
-        KvEngLineAttrsCopy(&c.la, pla);
+        KvEngLineAttrsCopy(&kla, pla);
     else
-        KvEngLineAttrsInit(&c.la, KVENG_PEN_SOLID, 0);
+        KvEngLineAttrsInit(&kla, KVENG_PEN_SOLID, 0);
+    c.pla = &kla;
     return Submit(pdev, &c);
 }
 
@@ -596,15 +597,15 @@ BOOL KvEngPaint(KVENG_DEVICE* pdev, KVENG_CLIP* pclip, KVENG_BRUSH* pbr, const P
     return Submit(pdev, &c);
 }
 
-// The source bitmap, colour table, target and source point of a blit call.
-static void SetBlitSource(CALL* pc, KVENG_BITMAP* pbmSrc, const KVENG_XLATE* pxlate, const RECTL* prclTrg,
-                          const POINTL* pptlSrc)
+// The source bitmap, colour table (copied into *pxlateCopy), target and source point of a blit call.
+static void SetBlitSource(CALL* pc, KVENG_BITMAP* pbmSrc, const KVENG_XLATE* pxlate, KVENG_XLATE* pxlateCopy,
+                          const RECTL* prclTrg, const POINTL* pptlSrc)
 {
     pc->pbm = KvEngRetainBitmap(pbmSrc);
     if (pxlate) {
-        pc->bXlate = TRUE;
-        pc->xlate = *pxlate;
-        pc->xlate.xo.pulXlate = (pc->xlate.xo.flXlate & XO_TABLE) ? pc->xlate.aul : nullptr;
+        *pxlateCopy = *pxlate;
+        pxlateCopy->xo.pulXlate = (pxlateCopy->xo.flXlate & XO_TABLE) ? pxlateCopy->aul : nullptr;
+        pc->pxlate = pxlateCopy;
     }
     pc->rclTrg = *prclTrg;
     pc->ptlSrc = pptlSrc ? *pptlSrc : POINTL{0, 0};
@@ -615,7 +616,8 @@ BOOL KvEngBitBlt(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, co
 {
     if (!prclTrg) return FALSE;
     CALL c = NewCall(CALL_BITBLT, pclip, pbr, pptlBrushOrg, 0);
-    SetBlitSource(&c, pbmSrc, pxlate, prclTrg, pptlSrc);
+    KVENG_XLATE xlate;
+    SetBlitSource(&c, pbmSrc, pxlate, &xlate, prclTrg, pptlSrc);
     c.rop4 = rop4;
     if (pbmSrc && !KvEngCutBlitSource(pbmSrc, &c.rclTrg, &c.ptlSrc)) {
         KvEngLog("engine: blit source outside its bitmap, dropped");
@@ -630,7 +632,8 @@ BOOL KvEngCopyBits(KVENG_DEVICE* pdev, KVENG_BITMAP* pbmSrc, KVENG_CLIP* pclip, 
 {
     if (!prclTrg) return FALSE;
     CALL c = NewCall(CALL_COPYBITS, pclip, nullptr, nullptr, 0);
-    SetBlitSource(&c, pbmSrc, pxlate, prclTrg, pptlSrc);
+    KVENG_XLATE xlate;
+    SetBlitSource(&c, pbmSrc, pxlate, &xlate, prclTrg, pptlSrc);
     if (pbmSrc && !KvEngCutBlitSource(pbmSrc, &c.rclTrg, &c.ptlSrc)) {
         KvEngLog("engine: copy source outside its bitmap, dropped");
         ReleaseCall(&c);
@@ -651,4 +654,22 @@ BOOL KvEngSubmitHosted(KVENG_DEVICE* pdev, const KVENG_CALLOPS* pops, void* pv, 
 ULONG KvEngJournalCount(const KVENG_DEVICE* pdev)
 {
     return pdev && pdev->pjournal ? (ULONG)pdev->pjournal->calls.size() : 0;
+}
+
+size_t KvEngJournalBytes(const KVENG_DEVICE* pdev)
+{
+    return pdev && pdev->pjournal ? KvEngJournalSize(pdev->pjournal) : 0;
+}
+
+void KvEngCounters(const KVENG_DEVICE* pdev, KVENG_COUNTERS* pc)
+{
+    memset(pc, 0, sizeof *pc);
+    if (pdev) *pc = pdev->counters;
+    pc->cbEnginePeak = KvMemEnginePeakBytes();
+}
+
+void KvEngCountersReset(KVENG_DEVICE* pdev)
+{
+    if (pdev) memset(&pdev->counters, 0, sizeof pdev->counters);
+    KvMemEnginePeakReset();
 }

@@ -3,7 +3,8 @@
 // the device, surface, document and page calls made by function index, the
 // drawing calls dispatched by the hooks the driver associated (with the
 // engine's own break-down of what is not hooked), and the band journal that
-// replays a banded page's calls in every band.
+// replays a banded page's calls in every band; and what the engine measures
+// for the host (time in drawing calls and in band output, bands, memory).
 #pragma once
 #include "platform/nt/engine_objects.h"
 #include "platform/nt/winddi.h"
@@ -13,7 +14,17 @@
 #define KVENG_CAPS_FILL 0xCD          // what the caps buffer holds before DrvEnablePDEV
 #define KVENG_MAX_BANDS 1000000       // bands of one page before the engine gives up on DrvNextBand
 
-struct KVENG_JOURNAL;  // the page's recorded calls (engine_job.cpp)
+struct KVENG_JOURNAL;  // the page's recorded calls (engine_journal.cpp)
+
+// What the engine measures for the host (KvEngCounters); stand-in only, no driver sees it.
+struct KVENG_COUNTERS {
+    double dDrawSeconds;   // inside drawing calls, played at once or replayed in a band
+    double dBandSeconds;   // inside DrvStartBanding, DrvNextBand and DrvSendPage
+    ULONG cBands;          // bands played
+    ULONG cCalls;          // drawing calls played (a kept call once in every band)
+    size_t cbJournalPeak;  // most bytes the band journal held
+    size_t cbEnginePeak;   // peak of live engine memory (EngAllocMem), filled in by KvEngCounters
+};
 
 // What hdev points to: one device of one driver.
 struct KVENG_DEVICE {
@@ -44,6 +55,7 @@ struct KVENG_DEVICE {
     KVENG_XFORM* pxoIdentity;  // identity transform
     KVENG_JOURNAL* pjournal;
     const char* pszFailed;  // first driver entry that failed, or null
+    KVENG_COUNTERS counters;
 };
 
 // Prepares a device record with the defaults (engine version, sizes). The
@@ -138,3 +150,12 @@ KV_PLATFORM_API BOOL KvEngSubmitHosted(KVENG_DEVICE* pdev, const KVENG_CALLOPS* 
 
 // Number of calls journaled for the open page.
 KV_PLATFORM_API ULONG KvEngJournalCount(const KVENG_DEVICE* pdev);
+// Bytes the journal holds for the open page: its call records and the
+// blocks that hold the kept points, line attributes and colour tables.
+KV_PLATFORM_API size_t KvEngJournalBytes(const KVENG_DEVICE* pdev);
+
+// The device's counters since it was made or its counters were reset, with
+// the peak of live engine memory since the last reset (KvMemEnginePeakReset).
+KV_PLATFORM_API void KvEngCounters(const KVENG_DEVICE* pdev, KVENG_COUNTERS* pc);
+// Zeroes the device's counters and starts the engine memory peak again from what is live.
+KV_PLATFORM_API void KvEngCountersReset(KVENG_DEVICE* pdev);

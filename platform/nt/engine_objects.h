@@ -3,7 +3,8 @@
 // bitmaps, transforms) and the host calls that build them. Each record begins
 // with the structure the driver sees, so the driver's pointer is the record.
 // Host-built objects are counted references: the band journal keeps them
-// alive until the page has been played in every band.
+// alive until the page has been played in every band (paths excepted: the
+// journal keeps their points and plays them through a path view).
 #pragma once
 #include "platform/nt/winddi.h"
 
@@ -41,6 +42,7 @@ struct KVENG_PATH {
     ULONG tag;
     LONG cRef;
     BOOL bEngineOwned;  // made by CLIPOBJ_ppoGetPath: the driver deletes it with EngDeletePath
+    BOOL bView;         // a view over arrays it does not own (KvEngPathViewInit)
     POINTFIX* aptfx;
     ULONG cpt, cptMax;
     KVENG_SEG* aseg;
@@ -82,6 +84,16 @@ KV_PLATFORM_API KVENG_PATH* KvEngPathFlattened(KVENG_PATH* ppath);
 KV_PLATFORM_API BOOL KvEngPathHasCurves(const KVENG_PATH* ppath);
 // Number of host and engine paths alive.
 KV_PLATFORM_API LONG KvEngPathsLive();
+// A path record over point, run and figure arrays kept elsewhere (the band
+// journal's copy of a path as it came): enumerated, bounded and flattened as
+// any path, never added to, never freed and not counted live. The arrays hold
+// the points, runs and figures as a path of cpt, cseg and cfig had them (run
+// and figure indices into apt); fl and cCurves are the path's PATHOBJ fields.
+KV_PLATFORM_API void KvEngPathViewInit(KVENG_PATH* pview, FLONG fl, ULONG cCurves, const POINTFIX* apt, ULONG cpt,
+                                       const KVENG_SEG* aseg, ULONG cseg, const KVENG_FIGURE* afig, ULONG cfig,
+                                       ULONG cptChunk);
+// Frees what enumeration and flattening made for a view; the view is then unused.
+KV_PLATFORM_API void KvEngPathViewEnd(KVENG_PATH* pview);
 
 // ---------------------------------------------------------------- clip regions
 struct KVENG_CLIP {

@@ -94,7 +94,7 @@ BOOL IsPath(const KVENG_PATH* p) { return p && p->tag == KVENG_TAG_PATH; }
 // Appends points to the current figure as a run of lines or Beziers.
 BOOL AddRun(KVENG_PATH* p, BOOL bBezier, ULONG c, const POINTFIX* apt)
 {
-    if (!IsPath(p) || p->cfig == 0 || c == 0) return FALSE;
+    if (!IsPath(p) || p->bView || p->cfig == 0 || c == 0) return FALSE;
     KVENG_FIGURE* pf = &p->afig[p->cfig - 1];
     if (pf->bClosed) {
         // after a close the next line or curve opens a new figure at the closed one's start
@@ -231,13 +231,13 @@ KVENG_PATH* KvEngRetainPath(KVENG_PATH* ppath)
 
 void KvEngReleasePath(KVENG_PATH* ppath)
 {
-    if (!IsPath(ppath)) return;
+    if (!IsPath(ppath) || ppath->bView) return;
     if (--ppath->cRef <= 0) FreePath(ppath);
 }
 
 BOOL KvEngPathMoveTo(KVENG_PATH* ppath, FIX x, FIX y)
 {
-    if (!IsPath(ppath)) return FALSE;
+    if (!IsPath(ppath) || ppath->bView) return FALSE;
     if (!Grow((void**)&ppath->afig, &ppath->cfigMax, ppath->cfig + 1, sizeof(KVENG_FIGURE))) return FALSE;
     KVENG_FIGURE* pf = &ppath->afig[ppath->cfig];
     pf->iStart = ppath->cpt;
@@ -261,7 +261,7 @@ BOOL KvEngPathBezierTo(KVENG_PATH* ppath, const POINTFIX apt[3]) { return AddRun
 
 BOOL KvEngPathClose(KVENG_PATH* ppath)
 {
-    if (!IsPath(ppath) || ppath->cfig == 0) return FALSE;
+    if (!IsPath(ppath) || ppath->bView || ppath->cfig == 0) return FALSE;
     ppath->afig[ppath->cfig - 1].bClosed = TRUE;
     return TRUE;
 }
@@ -276,6 +276,34 @@ void KvEngPathSetChunk(KVENG_PATH* ppath, ULONG cpt)
 BOOL KvEngPathHasCurves(const KVENG_PATH* ppath) { return IsPath(ppath) && (ppath->po.fl & PO_BEZIERS) != 0; }
 
 LONG KvEngPathsLive() { return g_cPathsLive; }
+
+void KvEngPathViewInit(KVENG_PATH* pview, FLONG fl, ULONG cCurves, const POINTFIX* apt, ULONG cpt,
+                       const KVENG_SEG* aseg, ULONG cseg, const KVENG_FIGURE* afig, ULONG cfig, ULONG cptChunk)
+{
+    memset(pview, 0, sizeof *pview);
+    pview->tag = KVENG_TAG_PATH;
+    pview->cRef = 1;
+    pview->bView = TRUE;
+    pview->po.fl = fl;
+    pview->po.cCurves = cCurves;
+    // The driver's records point into the arrays; nothing writes through them.
+    pview->aptfx = (POINTFIX*)apt;
+    pview->cpt = pview->cptMax = cpt;
+    pview->aseg = (KVENG_SEG*)aseg;
+    pview->cseg = pview->csegMax = cseg;
+    pview->afig = (KVENG_FIGURE*)afig;
+    pview->cfig = pview->cfigMax = cfig;
+    pview->cptChunk = cptChunk;
+}
+
+void KvEngPathViewEnd(KVENG_PATH* pview)
+{
+    if (!IsPath(pview) || !pview->bView) return;
+    if (pview->pFlat) KvEngReleasePath(pview->pFlat);
+    pview->pFlat = nullptr;
+    KvEngClipLinesFree(pview);
+    pview->tag = 0;
+}
 
 KVENG_PATH* KvEngPathFlattened(KVENG_PATH* ppath)
 {

@@ -32,6 +32,8 @@ struct MemoryState {
     LONG failCountdown = 0;  // 0 disarmed, else attempts left until the failing one
     ULONG failTag = 0;
     SIZE_T failAbove = 0;
+    SIZE_T cbEngineLive = 0;  // bytes of live engine blocks
+    SIZE_T cbEnginePeak = 0;  // most of them live at once since the peak was reset
 };
 
 std::mutex g_lock;
@@ -66,6 +68,10 @@ void* AllocBlock(SIZE_T cb, ULONG tag, BlockKind kind, bool zero, UINT flags)
         return nullptr;
     }
     s.live[p] = BlockRecord{cb, tag, kind, 0, flags};
+    if (kind == kEngineBlock) {
+        s.cbEngineLive += cb;
+        if (s.cbEngineLive > s.cbEnginePeak) s.cbEnginePeak = s.cbEngineLive;
+    }
     return p;
 }
 
@@ -76,6 +82,7 @@ bool FreeBlock(void* p, BlockKind kind)
     MemoryState& s = State();
     auto it = s.live.find(p);
     if (it == s.live.end() || it->second.kind != kind) return false;
+    if (kind == kEngineBlock) s.cbEngineLive -= it->second.cb;
     s.live.erase(it);
     std::free(p);
     return true;
@@ -221,6 +228,8 @@ void KvMemReset()
     s.failCountdown = 0;
     s.failTag = 0;
     s.failAbove = 0;
+    s.cbEngineLive = 0;
+    s.cbEnginePeak = 0;
 }
 
 LONG KvMemLiveCount(ULONG tag)
@@ -253,4 +262,16 @@ LONG KvMemFailedCount()
 {
     std::lock_guard<std::mutex> hold(g_lock);
     return State().failed;
+}
+
+SIZE_T KvMemEnginePeakBytes()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return State().cbEnginePeak;
+}
+
+void KvMemEnginePeakReset()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    State().cbEnginePeak = State().cbEngineLive;
 }

@@ -2,7 +2,7 @@
 // memory (EngAllocMem/EngFreeMem) and the user-mode global memory
 // (GlobalAlloc ...). Every live block is kept in one ledger by tag, and the
 // host side can make allocations fail: the Nth from now, every one of a tag,
-// or every one above a size.
+// or every one above a size. The ledger keeps the peak of live engine bytes.
 #pragma once
 #include "platform/nt/windef.h"
 
@@ -59,3 +59,8 @@ KV_PLATFORM_API SIZE_T KvMemLiveBytes(ULONG tag);
 KV_PLATFORM_API LONG KvMemAllocationCount();
 // Allocation attempts that failed since the last reset.
 KV_PLATFORM_API LONG KvMemFailedCount();
+// The most bytes of engine memory (EngAllocMem) that were live at once since
+// the last reset of the peak or of the ledger.
+KV_PLATFORM_API SIZE_T KvMemEnginePeakBytes();
+// Starts the engine memory peak again from the bytes live now.
+KV_PLATFORM_API void KvMemEnginePeakReset();
