@@ -29,7 +29,8 @@ inline std::string ReadFile(const std::string& path)
 inline KvRun RunKvprint(const std::string& dir, const std::string& args, const std::string& cwd = "")
 {
     std::string cmd = cwd.empty() ? "" : "cd '" + cwd + "' && ";
-    cmd += "KVRD_MODULE='" KVRD_MODULE "' '" KVPRINT_EXE "' " + args + " >'" + dir + "/stdout' 2>'" + dir + "/stderr'";
+    cmd += "KVRD_MODULE='" KVRD_MODULE "' KVRDUI_MODULE='" KVRDUI_MODULE "' '" KVPRINT_EXE "' " + args + " >'" + dir +
+           "/stdout' 2>'" + dir + "/stderr'";
     int rc = std::system(cmd.c_str());
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(dir + "/stdout"), ReadFile(dir + "/stderr")};
 }

@@ -18,6 +18,7 @@
 #define KVPRINT_DEFAULT_MODEL u"Korvanta Plotter"
 #define KVPRINT_DRIVER_FILE KV_DRIVER_VERSION_DIRECTORY u"\\KVRD.DLL"  // as installed in the sandbox
 #define KVPRINT_DATA_FILE KV_DRIVER_VERSION_DIRECTORY u"\\KVRD.PPD"
+#define KVPRINT_UI_FILE KV_DRIVER_VERSION_DIRECTORY u"\\KVRDUI.DLL"
 #define KVPRINT_COORD_MAX 0x07FFFFFF  // largest coordinate that fits 28.4 fixed point
 #define KVPRINT_PASSTHROUGH_MAX 0xFFFF
 #define KVPRINT_QUOTE_MAX 40  // characters of a bad word quoted in a message
@@ -138,15 +139,35 @@ BOOL ResolvePaperName(const std::u16string& model, const std::string& typed, std
 void WarnSettings(const std::u16string& model, const DRIVERDEVMODE& caller);
 
 // ---- printer and driver ----
-// Makes the sandbox and installs the printer for the model; FALSE with a message.
-BOOL InstallPrinter(const std::u16string& model, HANDLE* phPrinter, std::string* err);
+// Makes the sandbox and installs the printer for the model through the
+// interface driver (the option's, else as UiDriverPath finds it), which stays
+// loaded until RemoveSandbox; FALSE with a message.
+BOOL InstallPrinter(const std::u16string& model, HANDLE* phPrinter, std::string* err, const char* uiDriver = nullptr);
+// The interface driver the installation loaded, or null.
+HMODULE InstalledUiModule();
 // Copies a host file into the printer-driver directory of the sandbox under
 // its own name, as the driver package installs its data files; FALSE with a message.
 BOOL InstallDataFile(const char* hostPath, std::string* err);
-// Removes the sandbox.
+// Frees the interface driver, ends the process for the modules and removes the sandbox.
 void RemoveSandbox();
 // The path of the driver: the option, else KVRD_MODULE, else beside the build's tools folder.
 std::string DriverPath(const char* option);
+// The path of the interface driver: the option, else KVRDUI_MODULE, else in the build's ui folder.
+std::string UiDriverPath(const char* option);
+
+// ---- the interface driver's calls ----
+// The full record the interface driver gives out for the printer
+// (DrvDocumentProperties with DM_COPY), from pIn or none; FALSE with a message.
+BOOL UiDocumentRecord(HANDLE hPrinter, const std::u16string& model, const DEVMODEW* pIn, DRIVERDEVMODE* pOut,
+                      std::string* err);
+// Prints a line per capability query (DC_FIELDS to DC_COPIES) for the record or
+// none; the exit status.
+int PrintCapabilities(HANDLE hPrinter, const std::u16string& model, DEVMODEW* pdm);
+// Reads a host setting file into the record through the sandbox; FALSE with
+// the file name and the reader's text.
+BOOL LoadSettingsHostFile(const char* hostPath, DRIVERDEVMODE* pdm, std::string* err);
+// Writes the record's setting file in the sandbox and copies it to the host; FALSE with a message.
+BOOL SaveSettingsHostFile(const DRIVERDEVMODE* pdm, const char* hostPath, std::string* err);
 
 // ---- playing the job ----
 // Plays the commands on an enabled device with an open document; FALSE with

@@ -1,5 +1,7 @@
 // kvprint: plays a job file through the rendering driver into a device stream.
-//   kvprint [--model NAME] [--set FIELD=VALUE]... [--install FILE]... [--codepage CP] [-o FILE] [--driver PATH] JOB
+//   kvprint [--model NAME] [--settings FILE.kvt] [--set FIELD=VALUE]... [--save-settings FILE.kvt]
+//           [--install FILE]... [--codepage CP] [-o FILE] [--driver PATH] [--ui-driver PATH] JOB
+//   kvprint [--model NAME] [--settings FILE.kvt] [--set FIELD=VALUE]... [--ui-driver PATH] --capabilities
 //   kvprint --list-models
 //   kvprint --list-papers [--model NAME]
 //   kvprint --help
@@ -23,8 +25,9 @@
 namespace {
 
 const char kUsage[] =
-    "usage: kvprint [--model NAME] [--set FIELD=VALUE]... [--install FILE]... [--codepage 1252|932] [-o FILE] "
-    "[--driver PATH] JOB\n"
+    "usage: kvprint [--model NAME] [--settings FILE.kvt] [--set FIELD=VALUE]... [--save-settings FILE.kvt] "
+    "[--install FILE]... [--codepage 1252|932] [-o FILE] [--driver PATH] [--ui-driver PATH] JOB\n"
+    "       kvprint [--model NAME] [--settings FILE.kvt] [--set FIELD=VALUE]... [--ui-driver PATH] --capabilities\n"
     "       kvprint --list-models\n"
     "       kvprint --list-papers [--model NAME]\n"
     "       kvprint --help\n"
@@ -44,12 +47,16 @@ const char kUsage[] =
 const char kHelp[] =
     "options:\n"
     "  --model NAME       the printer model (default \"Korvanta Plotter\"; see --list-models)\n"
+    "  --settings FILE    starts from the settings of a setting file of the model (.kvt)\n"
     "  --set FIELD=VALUE  changes a field of the caller's settings (FIELD above)\n"
+    "  --save-settings FILE  writes the job's settings to a setting file before the job plays\n"
     "  --install FILE     copies FILE into the printer-driver directory (a colour table file,\n"
     "                     an ICC profile or a print setting file)\n"
     "  --codepage CP      the system's ANSI code page for the driver's text: 1252 (default) or 932\n"
     "  -o FILE            writes the device stream to FILE (default standard output)\n"
     "  --driver PATH      the rendering driver to load\n"
+    "  --ui-driver PATH   the interface driver to load\n"
+    "  --capabilities     prints the interface driver's device capabilities, a query a line\n"
     "  --list-models      one model a line: name, family, command form, default job, pens or cutter\n"
     "  --list-papers      the forms of the model: code and name\n"
     "  -h, --help         this text\n"
@@ -85,10 +92,14 @@ struct Options {
     std::vector<const char*> installs;
     const char* output = nullptr;
     const char* driver = nullptr;
+    const char* uiDriver = nullptr;
+    const char* settings = nullptr;      // --settings FILE
+    const char* saveSettings = nullptr;  // --save-settings FILE
     const char* job = nullptr;
     UINT codepage = KV_CP_LATIN1;
     BOOL listModels = FALSE;
     BOOL listPapers = FALSE;
+    BOOL capabilities = FALSE;
     BOOL help = FALSE;
 };
 
@@ -110,8 +121,10 @@ int ParseArgs(int argc, char** argv, Options* po)
             po->listPapers = TRUE;
         } else if (a == "--help" || a == "-h") {
             po->help = TRUE;
+        } else if (a == "--capabilities") {
+            po->capabilities = TRUE;
         } else if (a == "--model" || a == "--set" || a == "--install" || a == "--codepage" || a == "-o" ||
-                   a == "--driver") {
+                   a == "--driver" || a == "--ui-driver" || a == "--settings" || a == "--save-settings") {
             if (!hasValue) return Usage(a + " needs a value");
             const char* v = argv[++i];
             if (a == "--codepage") {
@@ -126,6 +139,12 @@ int ParseArgs(int argc, char** argv, Options* po)
                 po->installs.push_back(v);
             else if (a == "-o")
                 po->output = v;
+            else if (a == "--ui-driver")
+                po->uiDriver = v;
+            else if (a == "--settings")
+                po->settings = v;
+            else if (a == "--save-settings")
+                po->saveSettings = v;
             else
                 po->driver = v;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -136,7 +155,9 @@ int ParseArgs(int argc, char** argv, Options* po)
             po->job = argv[i];
         }
     }
-    if (!po->help && !po->listModels && !po->listPapers && !po->job) return Usage("no job file");
+    if (po->capabilities && po->job) return Usage("--capabilities plays no job, not also " + std::string(po->job));
+    if (po->capabilities && po->saveSettings) return Usage("--save-settings saves a job's settings, not capabilities");
+    if (!po->help && !po->listModels && !po->listPapers && !po->capabilities && !po->job) return Usage("no job file");
     return -1;
 }
 
@@ -206,10 +227,11 @@ int Run(const Options& o, DEVMODEW* pdm, const std::vector<JobCommand>& cmds, HA
     return KVPRINT_EXIT_OK;
 }
 
-// Plays the job for the model on the installed printer; the exit status.
-int PlayOnPrinter(Options& o, HANDLE hPrinter)
+// Checks every --set before the job is read or a driver is called, a paper
+// named by words of a form name standing for that form of the model; -1 or
+// the exit status.
+int CheckSettings(Options& o)
 {
-    // A paper a user names by words of a form name stands for that form of the model.
     for (std::string& s : o.sets) {
         if (s.compare(0, 6, "paper=") != 0) continue;
         std::string value = s.substr(6), form, why;
@@ -220,14 +242,76 @@ int PlayOnPrinter(Options& o, HANDLE hPrinter)
         }
         s = "paper=" + form;
     }
-
-    // Every --set is checked before the job is read or the driver loaded.
     DRIVERDEVMODE dm;
     std::memset(&dm, 0, sizeof dm);
     for (const std::string& s : o.sets) {
         std::string why;
         if (!ApplySetting(&dm, s, &why)) return Usage(why);
     }
+    return -1;
+}
+
+int SettingsFailed(const std::string& what)
+{
+    std::fprintf(stderr, "kvprint: %s\n", what.c_str());
+    return KVPRINT_EXIT_USAGE;
+}
+
+// The caller's record into *pdm and where it is handed on (*ppdm, null for
+// none): the --set record as an application makes it, or, with --settings or
+// --save-settings, the interface driver's record: its full record with the
+// setting file read in and the --set fields changed (or the --set record
+// alone) passed once more through DrvDocumentProperties, and saved; -1 or
+// the exit status.
+int CallerRecord(const Options& o, HANDLE hPrinter, DRIVERDEVMODE* pdm, DEVMODEW** ppdm)
+{
+    std::string err;
+    *ppdm = nullptr;
+    if (!o.settings && !o.saveSettings) {
+        if (o.sets.empty()) return -1;
+        // The model object of a whole record reads the data file the installation put in place.
+        if (!BuildCallerRecord(o.model, o.sets, pdm, &err)) return DriverFailed(err);
+        WarnSettings(o.model, *pdm);
+        *ppdm = &pdm->dmPublic;
+        return -1;
+    }
+    DRIVERDEVMODE in;
+    std::memset(&in, 0, sizeof in);
+    const DEVMODEW* pin = nullptr;
+    if (o.settings) {
+        if (!UiDocumentRecord(hPrinter, o.model, nullptr, &in, &err)) return DriverFailed(err);
+        if (!LoadSettingsHostFile(o.settings, &in, &err)) return SettingsFailed(err);
+        for (const std::string& s : o.sets)
+            if (!ApplySetting(&in, s, &err)) return Usage(err);
+        pin = &in.dmPublic;
+    } else if (!o.sets.empty()) {
+        if (!BuildCallerRecord(o.model, o.sets, &in, &err)) return DriverFailed(err);
+        pin = &in.dmPublic;
+    }
+    if (!o.sets.empty()) WarnSettings(o.model, in);
+    if (!UiDocumentRecord(hPrinter, o.model, pin, pdm, &err)) return DriverFailed(err);
+    if (o.saveSettings && !SaveSettingsHostFile(pdm, o.saveSettings, &err)) return SettingsFailed(err);
+    *ppdm = &pdm->dmPublic;
+    return -1;
+}
+
+// Prints the device capabilities for the caller's record; the exit status.
+int Capabilities(Options& o, HANDLE hPrinter)
+{
+    int rc = CheckSettings(o);
+    if (rc >= 0) return rc;
+    DRIVERDEVMODE dm;
+    DEVMODEW* pdm = nullptr;
+    rc = CallerRecord(o, hPrinter, &dm, &pdm);
+    if (rc >= 0) return rc;
+    return PrintCapabilities(hPrinter, o.model, pdm);
+}
+
+// Plays the job for the model on the installed printer; the exit status.
+int PlayOnPrinter(Options& o, HANDLE hPrinter)
+{
+    int rc = CheckSettings(o);
+    if (rc >= 0) return rc;
 
     std::vector<JobCommand> cmds;
     std::string err;
@@ -240,17 +324,14 @@ int PlayOnPrinter(Options& o, HANDLE hPrinter)
     void* image = dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!image) return DriverFailed("cannot load the driver " + driver + ": " + dlerror());
     PFN_DrvEnableDriver pfnEnable = (PFN_DrvEnableDriver)dlsym(image, "DrvEnableDriver");
-    int rc;
+    DRIVERDEVMODE dm;
+    DEVMODEW* pdm = nullptr;
     if (!pfnEnable) {
         rc = DriverFailed(driver + " has no DrvEnableDriver");
-    } else if (!BuildCallerRecord(o.model, o.sets, &dm, &err)) {
-        // The model object of a whole record reads the data file the installation put in place.
-        rc = DriverFailed(err);
-    } else {
-        if (!o.sets.empty()) WarnSettings(o.model, dm);
+    } else if ((rc = CallerRecord(o, hPrinter, &dm, &pdm)) < 0) {
         // The driver converts text in the system's ANSI code page.
         KvSetAnsiCodePage(o.codepage);
-        rc = Run(o, o.sets.empty() ? nullptr : &dm.dmPublic, cmds, hPrinter, pfnEnable);
+        rc = Run(o, pdm, cmds, hPrinter, pfnEnable);
     }
     dlclose(image);
     return rc;
@@ -280,10 +361,11 @@ int main(int argc, char** argv)
     }
     o.model = ModelNameAt(row);
 
-    // The library's model objects, the lists and the job all read the data file the installation puts in place.
+    // The library's model objects, the lists and the job all read the data file the installation puts in
+    // place; the installation loads the interface driver, which stays loaded until the sandbox goes.
     HANDLE hPrinter = nullptr;
     std::string err;
-    if (!InstallPrinter(o.model, &hPrinter, &err)) {
+    if (!InstallPrinter(o.model, &hPrinter, &err, o.uiDriver)) {
         RemoveSandbox();
         return DriverFailed(err);
     }
@@ -298,6 +380,8 @@ int main(int argc, char** argv)
         rc = ListModels();
     else if (o.listPapers)
         rc = ListPapers(o.model);
+    else if (o.capabilities)
+        rc = Capabilities(o, hPrinter);
     else
         rc = PlayOnPrinter(o, hPrinter);
     ClosePrinter(hPrinter);

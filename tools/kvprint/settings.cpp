@@ -11,6 +11,14 @@
 #include "lib/ppdobj.h"
 #include "tools/kvprint/kvprint.h"
 
+// At most KVPRINT_QUOTE_MAX characters of a typed word for a message, in
+// quotes, marked when cut.
+static std::string Quoted(const std::string& w)
+{
+    if (w.size() <= KVPRINT_QUOTE_MAX) return "\"" + w + "\"";
+    return "\"" + w.substr(0, KVPRINT_QUOTE_MAX) + "\"... (" + std::to_string(w.size()) + " characters)";
+}
+
 // A whole decimal number within [lo, hi].
 static BOOL bNumber(const std::string& s, long lo, long hi, long* pv)
 {
@@ -194,7 +202,7 @@ BOOL ApplySetting(DRIVERDEVMODE* pddm, const std::string& assignment, std::strin
     std::string field = assignment.substr(0, eq), value = eq == std::string::npos ? "" : assignment.substr(eq + 1);
     long n;
     if (eq == std::string::npos) {
-        *err = "--set expects FIELD=VALUE, not \"" + assignment + "\"";
+        *err = "--set expects FIELD=VALUE, not " + Quoted(assignment);
         return FALSE;
     }
     if (field == "orientation") {
@@ -213,7 +221,7 @@ BOOL ApplySetting(DRIVERDEVMODE* pddm, const std::string& assignment, std::strin
         } else {
             code = sPaperCodeOfForm(value);
             if (!code) {
-                *err = "paper \"" + value + "\" is neither a paper code nor a form name of the model database";
+                *err = "paper " + Quoted(value) + " is neither a paper code nor a form name of the model database";
                 return FALSE;
             }
             std::u16string name = Widen(value);
@@ -226,18 +234,58 @@ BOOL ApplySetting(DRIVERDEVMODE* pddm, const std::string& assignment, std::strin
         return TRUE;
     }
     if (field == "papersize") {
+        // The public size fields carry up to 32767 (0.1 mm); a longer or wider
+        // paper, a roll page, goes in the private part's first user size, up
+        // to the model's page limit (160000, or 460000 with long feed), as a
+        // record saved from the driver's pages carries it.
+        const long kPublicMax = 32767;
         size_t comma = value.find(',');
         long l;
-        if (comma == std::string::npos || !bNumber(value.substr(0, comma), 1, 32767, &n) ||
-            !bNumber(value.substr(comma + 1), 1, 32767, &l)) {
-            *err = "papersize must be WIDTH,LENGTH in 0.1 mm, each from 1 to 32767";
+        if (comma == std::string::npos || !bNumber(value.substr(0, comma), 1, KV_PAGE_LIMIT_LONGFEED, &n) ||
+            !bNumber(value.substr(comma + 1), 1, KV_PAGE_LIMIT_LONGFEED, &l)) {
+            *err = "papersize must be WIDTH,LENGTH in 0.1 mm, each from 1 to the model's page limit (160000, 460000 "
+                   "with long feed)";
             return FALSE;
         }
-        // An application's own size: no form of the model, width and length given.
-        pdm->dmPaperSize = PAPER_APPLICATION;
-        pdm->dmPaperWidth = (SHORT)n;
-        pdm->dmPaperLength = (SHORT)l;
-        pdm->dmFields = (pdm->dmFields & ~(DWORD)DM_FORMNAME) | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+        if (n <= kPublicMax && l <= kPublicMax) {
+            // An application's own size: no form of the model, width and length given.
+            pdm->dmPaperSize = PAPER_APPLICATION;
+            pdm->dmPaperWidth = (SHORT)n;
+            pdm->dmPaperLength = (SHORT)l;
+            pdm->dmFields = (pdm->dmFields & ~(DWORD)DM_FORMNAME) | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+            return TRUE;
+        }
+        if (pdm->dmDriverExtra == 0 && pdm->dmDeviceName[0]) {
+            // A record of the public part alone takes the model's private part,
+            // its public fields as they are.
+            PPDDATA* ppd = PpdCreate(KVPRINT_DATA_FILE, pdm->dmDeviceName);
+            if (!ppd) {
+                *err = "no model object for \"" + Narrow(std::u16string(pdm->dmDeviceName)) + "\"";
+                return FALSE;
+            }
+            DEVMODEW pub = *pdm;
+            BOOL ok = SetDefaultDevMode(pddm, pub.dmDeviceName, ppd);
+            PpdDelete(ppd);
+            if (!ok) {
+                *err = "no default record for \"" + Narrow(std::u16string(pub.dmDeviceName)) + "\"";
+                return FALSE;
+            }
+            WORD cbExtra = pdm->dmDriverExtra;
+            *pdm = pub;
+            pdm->dmDriverExtra = cbExtra;
+        }
+        const long limit = (pddm->dmExtra.OptionFlags & OF_LongFeed) ? KV_PAGE_LIMIT_LONGFEED : KV_PAGE_LIMIT;
+        if (pdm->dmDriverExtra != 0 && (n > limit || l > limit)) {
+            *err = "papersize " + value + " is above the model's page limit of " + std::to_string(limit) + " (0.1 mm)";
+            return FALSE;
+        }
+        USERPAPER* up = &pddm->dmExtra.UserPaperSize[0];
+        up->Width = n;
+        up->Length = l;
+        pdm->dmPaperSize = PAPER_USER_FIRST;
+        pdm->dmPaperWidth = 0;
+        pdm->dmPaperLength = 0;
+        pdm->dmFields = (pdm->dmFields & ~(DWORD)(DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH)) | DM_PAPERSIZE;
         return TRUE;
     }
     if (IsPrivateSetting(assignment)) return bApplyPrivate(&pddm->dmExtra, field, value, err);
@@ -261,8 +309,8 @@ BOOL ApplySetting(DRIVERDEVMODE* pddm, const std::string& assignment, std::strin
     }
     *err = "--set knows orientation, paper, papersize, copies, resolution, output, binary, compression, rotate, uses, "
            "dithering, method, memory, adjust, colortable, brightness, contrast, lightness, saturation, blackprint, "
-           "blackintensity, quality, ink, pass, profile and truetype, not \"" +
-           field + "\"";
+           "blackintensity, quality, ink, pass, profile and truetype, not " +
+           Quoted(field);
     return FALSE;
 }
 
