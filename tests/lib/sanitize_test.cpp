@@ -349,3 +349,34 @@ TEST(Sanitize, SheetAndPrintableArea)
     SanitizeDriverExtra(&x, 500);
     EXPECT_EQ(x.DeviceFamily, 5u);
 }
+
+// An InkType outside {0, 1} goes back to the model's default ink, except on
+// family 19, where it is an index into the print setting file's ink list.
+TEST(Sanitize, InkTypeOutsideItsCodesOnEveryModel)
+{
+    const WORD kOutside[] = {2, 7, 0xFFFF};
+    int kept = 0, resetToGa = 0;
+    for (DWORD row = 0; row < KV_MODEL_COUNT; row++) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        DRIVERDEVMODE dm = DefaultRecord(row);
+        const WORD def = dm.dmExtra.InkType;
+        const bool keeps = DeviceInfo[row].DeviceFamily == FAMILY_PRINTCUT19;
+        if (!keeps) {
+            EXPECT_EQ(def, row == ROW_WM4634 ? 1 : 0);  // only the GA model starts on the second ink
+        }
+        for (WORD v : kOutside) {
+            dm.dmExtra.InkType = v;
+            SanitizeDriverExtra(&dm.dmExtra, row);
+            EXPECT_EQ(dm.dmExtra.InkType, keeps ? v : def) << "InkType " << v;
+            kept += keeps;
+            resetToGa += !keeps && dm.dmExtra.InkType == 1;
+        }
+        for (WORD v : {0, 1}) {
+            dm.dmExtra.InkType = v;
+            SanitizeDriverExtra(&dm.dmExtra, row);
+            EXPECT_EQ(dm.dmExtra.InkType, v);
+        }
+    }
+    EXPECT_GT(kept, 0);       // the list holds family 19
+    EXPECT_GT(resetToGa, 0);  // and a model whose default is not 0
+}
