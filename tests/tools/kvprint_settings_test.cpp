@@ -156,6 +156,27 @@ TEST_F(KvprintSettings, CapabilitiesLineByLine)
     EXPECT_EQ(lines[4], "DC_MAXEXTENT 32 9144x12300");
 }
 
+TEST_F(KvprintSettings, ARecordTheQueriesRefuseEndsTheCapabilitiesWithTheQuerysName)
+{
+    KvSpoolerReset();
+    HANDLE h = nullptr;
+    std::string err;
+    ASSERT_TRUE(InstallPrinter(u"Korvanta Plotter", &h, &err, KVRDUI_MODULE)) << err;
+    DRIVERDEVMODE bad;
+    std::memset(&bad, 0, sizeof bad);
+    bad.dmPublic.dmSize = 100;  // of no known version
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int rc = PrintCapabilities(h, u"Korvanta Plotter", &bad.dmPublic);
+    std::string out = testing::internal::GetCapturedStdout(), errText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, KVPRINT_EXIT_DRIVER);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(errText.find("DC_FIELDS answered -1"), std::string::npos) << errText;
+    ClosePrinter(h);
+    RemoveSandbox();
+    KvSpoolerReset();
+}
+
 TEST_F(KvprintSettings, SavedFileIsTheInterfaceDriversFileOfItsRecord)
 {
     const int rows[] = {0, 22, 53};
