@@ -222,27 +222,65 @@ static BYTE PlaneByte(ULONG op, BYTE v, BYTE old)
     }
 }
 
-// A solid copy of full ink or no ink over [x0, x1) of a row, a byte at a
-// time; FALSE for the inks that need the thresholds.
-static BOOL SolidCopy(const BANDTARGET* t, BYTE* row, LONG x0, LONG x1, BYTE ink)
+// The two bytes of bit-plane pixels that a solid copy of ink v writes into
+// row y: byte b of the row takes pattern[b & 1] (the threshold matrix repeats
+// every 16 pixels). No ink clears and full ink over thresholds above 0 sets
+// without looking at the matrix.
+static void SolidBytes(const BANDTARGET* t, BYTE v, LONG y, BYTE pattern[2])
 {
-    if (t->bBytePlanes) {
-        std::memset(row + x0, ink, (size_t)(x1 - x0));
-        return TRUE;
+    if (v == BAND_WHITE || (v == 0 && t->bNoZeroThreshold)) {
+        pattern[0] = pattern[1] = v == 0 ? 0xFF : 0x00;
+        return;
     }
-    if (ink != BAND_WHITE && !(ink == 0 && t->bNoZeroThreshold)) return FALSE;
-    BOOL set = ink == 0;
+    for (int h = 0; h < 2; h++) {
+        BYTE b = 0;
+        for (LONG k = 0; k < 8; k++)
+            if (BandBitOn(t, v, 8 * h + k, y)) b |= (BYTE)(0x80 >> k);
+        pattern[h] = b;
+    }
+}
+
+// Writes the solid pattern over pixels [x0, x1) of a bit-plane row; the
+// pixels outside the span keep their bits.
+static void SolidSpan(BYTE* row, LONG x0, LONG x1, const BYTE pattern[2])
+{
     LONG b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
     BYTE m0 = (BYTE)(0xFF >> (x0 & 7)), m1 = (BYTE)(0xFF << (7 - ((x1 - 1) & 7)));
     if (b0 == b1) {
         BYTE m = (BYTE)(m0 & m1);
-        row[b0] = set ? (BYTE)(row[b0] | m) : (BYTE)(row[b0] & ~m);
-        return TRUE;
+        row[b0] = (BYTE)((row[b0] & ~m) | (pattern[b0 & 1] & m));
+        return;
     }
-    row[b0] = set ? (BYTE)(row[b0] | m0) : (BYTE)(row[b0] & ~m0);
-    if (b1 - b0 > 1) std::memset(row + b0 + 1, set ? 0xFF : 0x00, (size_t)(b1 - b0 - 1));
-    row[b1] = set ? (BYTE)(row[b1] | m1) : (BYTE)(row[b1] & ~m1);
-    return TRUE;
+    row[b0] = (BYTE)((row[b0] & ~m0) | (pattern[b0 & 1] & m0));
+    row[b1] = (BYTE)((row[b1] & ~m1) | (pattern[b1 & 1] & m1));
+    LONG n = b1 - b0 - 1;
+    if (n <= 0) return;
+    if (pattern[0] == pattern[1]) {
+        std::memset(row + b0 + 1, pattern[0], (size_t)n);
+        return;
+    }
+    for (LONG b = b0 + 1; b < b1; b++) row[b] = pattern[b & 1];
+}
+
+// Solid spans copied into ink planes: every pixel takes the ink's dot.
+static void SolidLines(const BANDTARGET* t, LONG count, const LONG* spans, const BYTE* fore)
+{
+    LONG y = spans[1];
+    if (y < 0 || y >= t->cy) return;
+    BYTE pattern[BAND_PLANES_MAX][2];
+    if (!t->bBytePlanes)
+        for (SHORT p = 0; p < t->cPlanes; p++) SolidBytes(t, fore[p], y, pattern[p]);
+    for (LONG i = 1; i < count; i++) {
+        LONG x0 = spans[2 * i], x1 = spans[2 * i + 1];
+        if (!BandSpan(t, y, &x0, &x1)) continue;
+        for (SHORT p = 0; p < t->cPlanes; p++) {
+            BYTE* row = t->pjPlane[p] + (LONGLONG)y * t->cjRow;
+            if (t->bBytePlanes)
+                std::memset(row + x0, fore[p], (size_t)(x1 - x0));
+            else
+                SolidSpan(row, x0, x1, pattern[p]);
+        }
+    }
 }
 
 void doLines(const BANDTARGET* t, LONG count, const LONG* spans, const BYTE* fore, const BYTE* back,
@@ -256,13 +294,16 @@ void doLines(const BANDTARGET* t, LONG count, const LONG* spans, const BYTE* for
         opF = PlaneOp(rop & 0xFF);
         opB = PlaneOp((rop >> 8) & 0xFF);
     }
+    if (pattern == SolidPattern && opF == BOP_COPY) {
+        SolidLines(t, count, spans, fore);
+        return;
+    }
     LONG y = spans[1];
     for (LONG i = 1; i < count; i++) {
         LONG x0 = spans[2 * i], x1 = spans[2 * i + 1];
         if (!BandSpan(t, y, &x0, &x1)) continue;
         for (SHORT p = 0; p < t->cPlanes; p++) {
             BYTE* row = t->pjPlane[p] + (LONGLONG)y * t->cjRow;
-            if (pattern == SolidPattern && opF == BOP_COPY && SolidCopy(t, row, x0, x1, fore[p])) continue;
             if (t->bBytePlanes) {
                 for (LONG x = x0; x < x1; x++) {
                     BOOL f = PatternBit(pattern, size, x, y);

@@ -3,6 +3,9 @@
 // continuous bit stream, most significant bit first, rows not byte-aligned;
 // the image ends with the end-of-facsimile block.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "render/raster/encoders.h"
 #include "render/raster/rasterio.h"
@@ -17,6 +20,7 @@
 #define MMR_WORST_EXTRA 8      // bytes beyond one a pixel that a row may complete
 #define MMR_BUFFER_UNIT 1024   // the set-up's buffer grain
 #define MMR_BUFFER_PIXELS 256  // pixels of a row per grain
+#define MMR_WORD_BYTES 8       // row bytes looked at together for changes
 
 // The bit stream while one row is coded: completed bytes and the partial one.
 struct MMRBITS {
@@ -89,23 +93,42 @@ void InitializeMMRStatus(const RASTERCTX* ctx)
     *ctx->pcMmrBits = 0;
 }
 
+// The row's bits from byte i on as a word, first pixel in the top bit; bytes
+// at or past cBytes read as 0.
+static uint64_t RowWord(const BYTE* row, LONG i, LONG cBytes)
+{
+    uint64_t w = 0;
+    if (i + MMR_WORD_BYTES <= cBytes) {
+        std::memcpy(&w, row + i, MMR_WORD_BYTES);
+        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+        return w;
+    }
+    for (LONG k = 0; k < MMR_WORD_BYTES; k++) w = (w << 8) | (i + k < cBytes ? row[i + k] : 0);
+    return w;
+}
+
 // The changing elements of the row's first cx pixels into list, end marks
-// behind; padding bits of the last byte are never read.
+// behind; padding bits of the last byte are never read. A word at a time:
+// words of the current colour are skipped, and the next change in a word is
+// its first bit that differs from that colour.
 static void FindChanges(const BYTE* row, LONG cj, LONG cx, ULONG* list)
 {
     LONG n = 0;
-    int colour = 0;
+    uint64_t flip = 0;  // all ones while the current colour is black
     LONG cBytes = std::min<int64_t>(cj, ((int64_t)cx + 7) / 8);
-    for (LONG i = 0; i < cBytes; i++) {
-        BYTE b = row[i];
-        if (b == (colour ? 0xFF : 0x00)) continue;
-        LONG x = i * 8;
-        for (int k = 7; k >= 0 && x < cx; k--, x++) {
-            int bit = (b >> k) & 1;
-            if (bit != colour) {
-                list[n++] = (ULONG)x;
-                colour = bit;
-            }
+    LONG limit = std::min<int64_t>(cx, (int64_t)cBytes * 8);
+    for (LONG i = 0; (int64_t)i * 8 < limit; i += MMR_WORD_BYTES) {
+        uint64_t w = RowWord(row, i, cBytes);
+        uint64_t below = ~(uint64_t)0;  // the bits not yet looked at
+        for (;;) {
+            uint64_t d = (w ^ flip) & below;
+            if (d == 0) break;
+            int k = std::countl_zero(d);
+            LONG x = i * 8 + k;
+            if (x >= limit) break;
+            list[n++] = (ULONG)x;
+            flip = ~flip;
+            below = ~(uint64_t)0 >> k;
         }
     }
     for (int k = 0; k < MMR_END_MARKS; k++) list[n + k] = (ULONG)cx;

@@ -2,11 +2,16 @@
 // 1 - k, one byte k times), 0x80 never written; framed by the RTL transfer
 // escapes, with three empty colour planes behind each row of family 15's
 // monochrome output, or bare in the TIFF form.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "render/raster/encoders.h"
 #include "render/raster/rasterio.h"
 
 #define FAMILY_SOLVANE_ROWS 15  // family whose monochrome rows carry empty colour planes
 #define PACKBITS_TAIL 2         // bytes at the row end where no repeat run starts
+#define PACKBITS_WORD 8         // row bytes compared together while a run goes on
 
 // The three empty colour planes of a family-15 monochrome row.
 static const char EmptyPlanes[] = "\x1b*b0V\x1b*b0V\x1b*b0W";
@@ -18,11 +23,29 @@ static LONG PutLiteral(BYTE* out, const BYTE* src, LONG len)
     while (len > 0) {
         LONG piece = len > PACKBITS_PIECE ? PACKBITS_PIECE : len;
         out[n++] = (BYTE)(piece - 1);
-        for (LONG k = 0; k < piece; k++) out[n++] = src[k];
+        std::memcpy(out + n, src, (size_t)piece);
+        n += piece;
         src += piece;
         len -= piece;
     }
     return n;
+}
+
+// The end of the run of b that goes on at j: the first index from j on
+// (at most cj) whose byte is not b, a word at a time.
+static LONG RunEnd(const BYTE* row, LONG j, LONG cj, BYTE b)
+{
+    const uint64_t all = 0x0101010101010101ull * b;
+    for (; j + PACKBITS_WORD <= cj; j += PACKBITS_WORD) {
+        uint64_t w;
+        std::memcpy(&w, row + j, PACKBITS_WORD);
+        uint64_t d = w ^ all;
+        if (d == 0) continue;
+        int bit = std::endian::native == std::endian::little ? std::countr_zero(d) : std::countl_zero(d);
+        return j + bit / 8;
+    }
+    while (j < cj && row[j] == b) j++;
+    return j;
 }
 
 int64_t PackBitsWorstCase(LONG cj)
@@ -52,8 +75,7 @@ LONG PackBitsEncode(const RASTERCTX* ctx, const BYTE* row, LONG cj)
             n += PutLiteral(out + n, row + lit, i - lit);
             lit = -1;
         }
-        LONG k = 2;
-        while (i + k < cj && row[i + k] == b) k++;
+        LONG k = RunEnd(row, i + 2, cj, b) - i;
         i += k;
         while (k > PACKBITS_PIECE) {
             out[n++] = (BYTE)(1 - PACKBITS_PIECE);

@@ -4,8 +4,13 @@
 // worked out by the compiler from the definitions of the turns.
 #include "render/raster/rotate.h"
 
-#define ROTATE_LINES 8   // band lines of a block
-#define ROTATE_GROUPS 4  // groups of four pixel columns in a block line
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#define ROTATE_LINES 8       // band lines of a block
+#define ROTATE_GROUPS 4      // groups of four pixel columns in a block line
+#define ROTATE_SHIFT_WORD 8  // row bytes the shifter moves together
 
 // Entry n of line k of pattern90: pixel t of the nibble (bit 8 >> t) goes to
 // turned row 3 - t of its group, line k in bit 0x80 >> k.
@@ -58,12 +63,13 @@ constexpr BYTE pattern180[256] = {
 static_assert(pattern180[0xD3] == 0xCB && pattern180[0xF9] == 0x9F);
 static_assert(pattern90[0][8] == 0x80000000u && pattern270[0][8] == 0x01u);
 
-// The block is all ink: its turn is itself.
-static BOOL bFullBlock(const BYTE* block)
+// The block is all ink or all blank: its turn is itself.
+static BOOL bUniformBlock(const BYTE* block)
 {
-    for (int i = 0; i < ROTATE_BLOCK; i++)
-        if (block[i] != 0xFF) return FALSE;
-    return TRUE;
+    uint64_t a, b;
+    std::memcpy(&a, block, sizeof a);
+    std::memcpy(&b, block + sizeof a, sizeof b);
+    return a == b && (a == 0 || a == ~(uint64_t)0);
 }
 
 // Looks the four nibbles of every line up in the table and ORs them into one
@@ -86,14 +92,14 @@ static void Turn(const BYTE* block, BYTE* result, const ULONG (*pattern)[16], bo
 
 const BYTE* Rotate90(const BYTE* block, BYTE* result)
 {
-    if (bFullBlock(block)) return block;
+    if (bUniformBlock(block)) return block;
     Turn(block, result, pattern90, true);
     return result;
 }
 
 const BYTE* Rotate270(const BYTE* block, BYTE* result)
 {
-    if (bFullBlock(block)) return block;
+    if (bUniformBlock(block)) return block;
     Turn(block, result, pattern270, false);
     return result;
 }
@@ -106,9 +112,28 @@ BYTE* Rotate180(const RASTERCTX* ctx, const BYTE* row, LONG cj)
     return dst;
 }
 
+// Eight row bytes from p as a word, the first byte on top.
+static uint64_t LoadHigh(const BYTE* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
+}
+
+static void StoreHigh(BYTE* p, uint64_t w)
+{
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    std::memcpy(p, &w, sizeof w);
+}
+
 void ShiftImage(BYTE* row, LONG cj, UINT shift, BOOL bFillOnes)
 {
     if (cj < 1 || shift < 1 || shift > 7) return;
-    for (LONG i = 0; i < cj - 1; i++) row[i] = (BYTE)((row[i] << shift) | (row[i + 1] >> (8 - shift)));
+    LONG i = 0;
+    // Eight bytes at a time while the byte behind them is in the row.
+    for (; i + ROTATE_SHIFT_WORD < cj; i += ROTATE_SHIFT_WORD)
+        StoreHigh(row + i, (LoadHigh(row + i) << shift) | (uint64_t)(row[i + ROTATE_SHIFT_WORD] >> (8 - shift)));
+    for (; i < cj - 1; i++) row[i] = (BYTE)((row[i] << shift) | (row[i + 1] >> (8 - shift)));
     row[cj - 1] = (BYTE)((row[cj - 1] << shift) | (bFillOnes ? (1u << shift) - 1 : 0));
 }

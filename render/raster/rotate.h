@@ -15,10 +15,10 @@ extern const ULONG pattern270[8][16];
 extern const BYTE pattern180[256];
 
 // Turns a block against the clock into result: byte j is pixel column 15 - j,
-// line k in bit 0x80 >> k. Returns result, or block itself when all its bytes are 0xFF.
+// line k in bit 0x80 >> k. Returns result, or block itself when its bytes are all 0xFF or all 0.
 const BYTE* Rotate90(const BYTE* block, BYTE* result);
 // Turns a block with the clock into result: byte j is pixel column j, line k
-// in bit 0x01 << k. Returns result, or block itself when all its bytes are 0xFF.
+// in bit 0x01 << k. Returns result, or block itself when its bytes are all 0xFF or all 0.
 const BYTE* Rotate270(const BYTE* block, BYTE* result);
 // Reverses a bit row of cj bytes into pRowBuffer; returns pRowBuffer (untouched for cj below 1).
 BYTE* Rotate180(const RASTERCTX* ctx, const BYTE* row, LONG cj);
