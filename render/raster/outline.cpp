@@ -411,6 +411,20 @@ void CloseDisp(OUTLINE* o, const RECTL* clip, const BYTE* color, BOOL closed)
     o->bHaveSeg = FALSE;
 }
 
+// The first of the n points of a closed outline at which its direction turns
+// (0 when it never does), judged by the angles plotd2 compares.
+static LONG StartCorner(LONG n, const POINTL* pts)
+{
+    for (LONG k = 0; k < n; k++) {
+        const POINTL& a = pts[(k + n - 1) % n];
+        const POINTL& b = pts[k];
+        const POINTL& c = pts[(k + 1) % n];
+        if ((a.x == b.x && a.y == b.y) || (b.x == c.x && b.y == c.y)) continue;
+        if (AngleDiff(IATAN2(b.y - a.y, b.x - a.x), IATAN2(c.y - b.y, c.x - b.x)) != 0) return k;
+    }
+    return 0;
+}
+
 void OutlinePolyline(OUTLINE* o, LONG count, const POINTL* pts, const RECTL* clip, const BYTE* color)
 {
     if (count < 1 || !o->pptBuf) return;
@@ -424,10 +438,15 @@ void OutlinePolyline(OUTLINE* o, LONG count, const POINTL* pts, const RECTL* cli
         laout_1(o, clip, color);
         return;
     }
-    plotd2(o, pts[count - 2].x, pts[count - 2].y, FALSE, clip, color);
-    plotd2(o, pts[count - 1].x, pts[count - 1].y, TRUE, clip, color);
-    for (LONG i = 1; i < count; i++) plotd2(o, pts[i].x, pts[i].y, TRUE, clip, color);
-    plotd2(o, pts[1].x, pts[1].y, TRUE, clip, color);
+    // The outline starts at a corner: where the path goes straight on through
+    // its first point, the piece skipped at the start would reach past the
+    // closing join and never be filled.
+    LONG n = count - 1, s = StartCorner(n, pts);
+    auto P = [&](LONG i) -> const POINTL& { return pts[(s + i) % n]; };
+    plotd2(o, P(n - 1).x, P(n - 1).y, FALSE, clip, color);
+    plotd2(o, P(0).x, P(0).y, TRUE, clip, color);
+    for (LONG i = 1; i <= n; i++) plotd2(o, P(i).x, P(i).y, TRUE, clip, color);
+    plotd2(o, P(1).x, P(1).y, TRUE, clip, color);
     // The piece after the closing join is the first segment once more, already filled.
     o->cPoints = 0;
     o->bHaveSeg = FALSE;

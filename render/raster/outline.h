@@ -58,7 +58,7 @@ void CloseDisp(OUTLINE* o, const RECTL* clip, const BYTE* color, BOOL closed);
 // Fills a closed outline of count points (x 100) into the band rows.
 void la_draw(const BANDTARGET* t, LONG count, const POINTL* points, const RECTL* clip, const BYTE* color);
 // Outlines and fills one sub-path of count points (x 100). A closed one (last
-// point equal to the first, more than two points) starts with its last
-// segment, whose first fill is skipped, and ends by drawing its first segment
-// again so that the closing corner gets its join.
+// point equal to the first, more than two points) starts at its first corner
+// with the segment into it, whose first fill is skipped, and ends by drawing
+// the segment out of that corner again so that the corner gets its join.
 void OutlinePolyline(OUTLINE* o, LONG count, const POINTL* pts, const RECTL* clip, const BYTE* color);

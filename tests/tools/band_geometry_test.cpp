@@ -1,0 +1,201 @@
+// Ghostscript as the geometry peer of the raster stroke and area paths: one
+// drawing played by kvprint and written as PostScript; the driver's stream,
+// decoded by the stream peers, agrees with Ghostscript's pbmraw page of the
+// same size exactly for rectangles on whole dots, and within one dot of every
+// edge for slanted wide lines and polygons (each picture inside the other
+// grown by one dot), in every stream form and raster angle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/render/raster/raster_job.h"
+#include "tests/render/raster/band_scene.h"
+#include "tests/tools/kvprint_host.h"
+
+namespace {
+
+using scene::Item;
+using scene::Picture;
+
+// Paper of 25 x 25 mm (393 dots square on the TIFF model, which has no
+// margins); 40 x 40 mm, and 70 x 70 mm for the RTL model's wide margins.
+const char* const kSmall = "--set papersize=250,250";
+const char* const kLarger = "--set papersize=400,400";
+const char* const kWideMargins = "--set papersize=700,700";
+
+// Rectangles on whole dots: painted ones (DrvPaint) and filled rectangular paths.
+std::vector<Item> Rectangles()
+{
+    return {
+        {scene::RECT, {{10, 10}, {100, 60}}},
+        {scene::RECT, {{120, 10}, {121, 200}}},   // one column
+        {scene::RECT, {{130, 15}, {300, 16}}},    // one row
+        {scene::RECT, {{0, 250}, {40, 393}}},     // on the page's left and bottom edges
+        {scene::RECT, {{300, 300}, {393, 393}}},  // on its right and bottom edges
+        {scene::POLYGON, {{50, 100}, {110, 100}, {110, 180}, {50, 180}}},
+        {scene::POLYGON, {{150, 220}, {260, 220}, {260, 221}, {150, 221}}},
+        {scene::POLYGON, {{200, 40}, {280, 40}, {280, 120}, {200, 120}, {200, 60}, {260, 60}, {260, 100}, {200, 100}}},
+    };
+}
+
+// Slanted lines of widths 2 to 20 with every join and cap, closed outlines
+// (one whose path runs straight through its start point), and polygons.
+std::vector<Item> LinesAndPolygons()
+{
+    std::vector<Item> v;
+    long widths[] = {2, 3, 4, 5};
+    for (int i = 0; i < 4; i++) {
+        Item it{scene::STROKE, {{20 + 12L * i, 20}, {60 + 12L * i, 150}, {90 + 12L * i, 160}}};
+        it.width = widths[i];
+        v.push_back(it);
+    }
+    struct Wide {
+        long w;
+        const char* join;
+        const char* cap;
+        long x, y;
+    } wide[] = {{6, "miter", "flat", 150, 20},    {9, "bevel", "square", 200, 20}, {12, "round", "round", 250, 20},
+                {20, "miter", "square", 300, 30}, {7, "round", "flat", 150, 110},  {14, "bevel", "round", 220, 110}};
+    for (const Wide& w : wide) {
+        Item it{scene::STROKE, {{w.x, w.y}, {w.x + 30, w.y + 60}, {w.x + 5, w.y + 80}}};
+        it.width = w.w, it.join = w.join, it.cap = w.cap;
+        v.push_back(it);
+    }
+    Item square{scene::STROKE, {{40, 200}, {110, 200}, {110, 260}, {40, 260}}};
+    square.width = 10, square.join = "miter", square.closed = true;
+    v.push_back(square);
+    // Starts halfway along its top edge, so the closing corner is not at the start.
+    Item through{scene::STROKE, {{170, 200}, {210, 200}, {210, 260}, {130, 260}, {130, 200}}};
+    through.width = 12, through.join = "miter", through.closed = true;
+    v.push_back(through);
+    Item slanted{scene::STROKE, {{250, 200}, {330, 230}, {280, 290}}};
+    slanted.width = 8, slanted.join = "bevel", slanted.closed = true;
+    v.push_back(slanted);
+    v.push_back({scene::POLYGON, {{20, 300}, {100, 290}, {60, 380}}});
+    v.push_back({scene::POLYGON, {{130, 300}, {200, 310}, {170, 330}, {210, 380}, {120, 360}}});
+    // A star: its middle is outside by the even-odd rule.
+    v.push_back({scene::POLYGON, {{300, 300}, {330, 385}, {255, 330}, {345, 330}, {270, 385}}});
+    return v;
+}
+
+struct FormCase {
+    const char* model;
+    const char* sets;
+    const char* form;
+    const char* code;
+    int angle;  // the raster angle of the model and settings
+    const char* paper = kLarger;
+};
+
+// Ghostscript's resolution: one dot a point, so that user space is in dots.
+const int kGsDpi = 72;
+
+class BandGeometryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!GsPresent()) GTEST_SKIP() << "Ghostscript is not installed";
+        ASSERT_TRUE(MakePeerDir(&dir));
+    }
+    void TearDown() override { RemovePeerDir(&dir); }
+
+    // Plays the items as a kvprint job; the decoded first plane, turned back
+    // to the page by the angle, and the other planes' ink in *otherInk.
+    bool Driver(const FormCase& c, const char* paper, const std::vector<Item>& items, Picture* page, size_t* otherInk)
+    {
+        std::string job = dir.path + "/scene.job", out = dir.path + "/out.bin";
+        if (!WriteBytes(job, scene::Job(items))) return false;
+        std::remove(out.c_str());
+        KvRun r = RunKvprint(dir.path, std::string("--model '") + c.model + "' " + paper + " " + c.sets + " -o '" +
+                                           out + "' '" + job + "'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string stream;
+        if (r.status != 0 || !ReadBytes(out, &stream)) return false;
+        int planes = 1;
+        if (std::string(c.form) == "rtl") {
+            std::vector<rstream::RtlToken> toks;
+            std::vector<rstream::RtlRow> rows;
+            if (rstream::TokenizeRtl(stream, &toks) && rstream::RtlRows(toks, &rows) && !rows.empty())
+                planes = (int)rows[0].planes.size();
+        }
+        rjob::Decoded d;
+        std::string why;
+        EXPECT_TRUE(rjob::DecodeRasterJob(stream, planes, &d, &dir, &why)) << why;
+        if (!why.empty() || d.plane.empty()) return false;
+        EXPECT_EQ(d.form, c.form);
+        EXPECT_EQ(d.code, c.code);
+        EXPECT_FALSE(d.peers.empty());
+        *otherInk = 0;
+        for (size_t p = 1; p < d.plane.size(); p++) *otherInk += scene::Dots({d.cx, d.cy, d.plane[p]});
+        Picture raster{d.cx, d.cy, d.plane[0]};
+        // Back to the page: three more quarter turns undo one.
+        *page = scene::Turn(raster, (360 - c.angle) % 360);
+        return true;
+    }
+    bool Peer(const std::vector<Item>& items, long w, long h, bool withCut, Picture* page)
+    {
+        page->cx = w, page->cy = h;
+        return scene::GsRender(&dir, scene::PostScript(items, w, h, kGsDpi, withCut), w, h, kGsDpi, &page->rows);
+    }
+    PeerDir dir;
+};
+
+const FormCase kTiff = {"Korvanta TIFF", "", "tiff", "group4", 0};
+
+TEST_F(BandGeometryTest, RectanglesOnWholeDotsAgreeExactly)
+{
+    std::vector<Item> items = Rectangles();
+    Picture drv, gs;
+    size_t other = 0;
+    ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
+    ASSERT_EQ(drv.cx, 393);
+    ASSERT_EQ(drv.cy, 393);
+    ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
+    ASSERT_GT(scene::Dots(gs), 20000u);
+    std::string where;
+    EXPECT_EQ(scene::Differ(drv, gs, &where), 0u) << where;
+}
+
+TEST_F(BandGeometryTest, WideLinesAndPolygonsAgreeWithinOneDotOfEveryEdge)
+{
+    std::vector<Item> items = LinesAndPolygons();
+    Picture drv, gs;
+    size_t other = 0;
+    ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
+    ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
+    ASSERT_GT(scene::Dots(gs), 20000u);
+    std::string a, b;
+    EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
+    EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+}
+
+TEST_F(BandGeometryTest, EveryStreamFormDecodesIntoThePageGhostscriptDraws)
+{
+    const FormCase cases[] = {
+        {"Korvanta HV5454-RAS", "--set binary=1", "binary", "pcx", 270},
+        {"Korvanta WM7549/6904", "", "rtl", "packbits", 270, kWideMargins},
+        {"Korvanta WM7549/6904", "--set rotate=90", "rtl", "packbits", 0, kWideMargins},
+        {"Korvanta TIFF", "", "tiff", "group4", 0},
+        {"Korvanta TIFF", "--set compression=5 --set rotate=180", "tiff", "group4", 180},
+        {"Korvanta TIFF", "--set compression=6", "tiff", "packbits", 0},
+        {"Korvanta YB2585/4310(RASTER)", "", "native", "pcx", 270},
+        {"Korvanta YB2585/4310(RASTER)", "--set compression=2", "native", "kva", 270},
+        {"Korvanta YB2585/4310(RASTER)", "--set compression=2 --set rotate=90", "native", "kva", 0},
+    };
+    std::vector<Item> items = LinesAndPolygons();
+    for (const Item& it : Rectangles()) items.push_back(it);
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.sets);
+        Picture drv, gs;
+        size_t other = 0;
+        ASSERT_TRUE(Driver(c, c.paper, items, &drv, &other));
+        EXPECT_EQ(other, 0u) << "black ink only";
+        ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
+        std::string a, b;
+        EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
+        EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+    }
+}
+
+}  // namespace
