@@ -1,14 +1,18 @@
 // The job file: one command a line, "#" begins a comment, numbers are
 // integers. Each line is checked here so that a bad job is refused before
-// the driver sees any of it.
+// the driver sees any of it. The file is read as a stream: a line command's
+// numbers are read in place into its points, so a line of any length takes
+// the memory of its points alone, up to what a path may hold.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "tools/kvprint/kvprint.h"
@@ -47,11 +51,22 @@ struct LineReader {
     }
 };
 
-// At most KVPRINT_QUOTE_MAX characters of a word for a message, marked when cut.
-std::string Quoted(const std::string& w)
+// At most KVPRINT_QUOTE_MAX characters of a word of cch characters (w holds
+// its start) for a message, marked when cut.
+std::string Quoted(const std::string& w, size_t cch)
 {
-    if (w.size() <= KVPRINT_QUOTE_MAX) return "\"" + w + "\"";
-    return "\"" + w.substr(0, KVPRINT_QUOTE_MAX) + "\"... (" + std::to_string(w.size()) + " characters)";
+    if (cch <= KVPRINT_QUOTE_MAX) return "\"" + w + "\"";
+    return "\"" + w.substr(0, KVPRINT_QUOTE_MAX) + "\"... (" + std::to_string(cch) + " characters)";
+}
+
+std::string Quoted(const std::string& w) { return Quoted(w, w.size()); }
+
+// The error of a first word that names no command, quoted; always FALSE.
+BOOL UnknownCommand(LineReader& r, const std::string& quoted)
+{
+    return r.Expected("a command (page, pen, style, brush, move, line, bezier, close, stroke, fill, strokefill, "
+                      "rect, blit, image, font, text, clip, copies, passthrough), not " +
+                      quoted);
 }
 
 // Splits the words of a line, stopping at a comment; a comment is never copied.
@@ -330,13 +345,6 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
         if (w.size() == 3 && r.OutOfRange("move X Y", w, 1, {"X", "Y"}, kCoordLow, kCoord)) return FALSE;
         return r.Expected("move X Y");
     }
-    if (k == "line") {
-        c.op = OP_LINE;
-        BOOL pairs = w.size() >= 3 && (w.size() - 1) % 2 == 0;
-        if (pairs && Numbers(w, 1, w.size() - 1, kCoordLow, kCoord, &c.args)) return TRUE;
-        if (pairs && r.OutOfRange("line X Y [X Y ...]", w, 1, {"X", "Y"}, kCoordLow, kCoord)) return FALSE;
-        return r.Expected("line X Y [X Y ...]");
-    }
     if (k == "bezier") {
         c.op = OP_BEZIER;
         if (Numbers(w, 1, 6, kCoordLow, kCoord, &c.args)) return TRUE;
@@ -417,9 +425,314 @@ BOOL ParseLine(LineReader& r, const std::string& text, BOOL* pempty, JobCommand*
         std::string what;
         return ParseTextCommand(text, &c, &what) || r.Expected(what);
     }
-    return r.Expected("a command (page, pen, style, brush, move, line, bezier, close, stroke, fill, strokefill, "
-                      "rect, blit, image, font, text, clip, copies, passthrough), not " +
-                      Quoted(k));
+    return UnknownCommand(r, Quoted(k));
+}
+
+// ---- reading the job as a stream ----
+
+#define JOB_READ_BLOCK (1u << 20)  // bytes of the job read at a time
+#define JOB_POINT_BLOCK 65536      // points of one block of a line command's points
+#define JOB_FIRST_KEEP 64          // characters of a line's first word kept for a message
+
+// The job file read a block at a time; bytes [at, end) of buf are unread.
+struct JobStream {
+    int fd;
+    std::vector<char> buf;
+    size_t at, end;
+    BOOL eof;
+};
+
+// The characters that separate words, as the C locale's isspace has them.
+inline BOOL IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Moves the bytes from keep on to the front and reads more after them; the
+// bytes read (0 at the end of the file or on a read error).
+size_t More(JobStream& s, size_t keep)
+{
+    std::memmove(s.buf.data(), s.buf.data() + keep, s.end - keep);
+    s.end -= keep;
+    s.at -= keep;
+    if (s.eof || s.end == s.buf.size()) return 0;
+    ssize_t n;
+    do {
+        n = read(s.fd, s.buf.data() + s.end, s.buf.size() - s.end);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        s.eof = TRUE;
+        return 0;
+    }
+    s.end += (size_t)n;
+    return (size_t)n;
+}
+
+// The next byte, or -1 at the end of the file.
+inline int Peek(JobStream& s)
+{
+    if (s.at == s.end && !More(s, s.at)) return -1;
+    return (unsigned char)s.buf[s.at];
+}
+
+// Reads past the end of the line.
+void SkipLine(JobStream& s)
+{
+    while (s.at < s.end || More(s, s.at)) {
+        const char* nl = (const char*)std::memchr(s.buf.data() + s.at, '\n', s.end - s.at);
+        if (nl) {
+            s.at = (size_t)(nl - s.buf.data()) + 1;
+            return;
+        }
+        s.at = s.end;
+    }
+}
+
+// What a word is as a coordinate: a whole number within the range, a whole
+// number outside it (or beyond a long), or no whole number.
+enum NumberKind { NUMBER_OK, NUMBER_OUT_OF_RANGE, NUMBER_NONE };
+
+// A word as strtol reads a whole word: an optional sign, then digits.
+NumberKind Coordinate(const char* p, const char* e, long* pv)
+{
+    if (p < e && *p == '+' && (e - p < 2 || p[1] < '0' || p[1] > '9')) return NUMBER_NONE;
+    if (p < e && *p == '+') p++;
+    long v = 0;
+    std::from_chars_result r = std::from_chars(p, e, v);
+    if (r.ec == std::errc::invalid_argument || r.ptr != e) return NUMBER_NONE;
+    if (r.ec == std::errc::result_out_of_range || v < kCoordLow || v > kCoord) return NUMBER_OUT_OF_RANGE;
+    *pv = v;
+    return NUMBER_OK;
+}
+
+// A word longer than the read block, seen a piece at a time: the same reading as Coordinate.
+struct LongNumber {
+    int state;              // 0 before the sign, 1 after it, 2 in the digits
+    BOOL bNegative, bNone;  // bNone: a character that is no digit
+    int cSignificant;       // digits after the leading zeros
+    unsigned long long v;   // their value while it is small
+};
+
+void LongNumberAdd(LongNumber& n, const char* p, const char* e)
+{
+    for (; p < e && !n.bNone; p++) {
+        if (n.state == 0 && (*p == '+' || *p == '-')) {
+            n.bNegative = *p == '-';
+            n.state = 1;
+            continue;
+        }
+        if (*p < '0' || *p > '9') {
+            n.bNone = TRUE;
+            return;
+        }
+        n.state = 2;
+        if (n.cSignificant == 0 && *p == '0') continue;
+        if (n.cSignificant < 12) n.v = n.v * 10 + (unsigned long long)(*p - '0');
+        n.cSignificant++;
+    }
+}
+
+NumberKind LongNumberKind(const LongNumber& n, long* pv)
+{
+    if (n.bNone || n.state != 2) return NUMBER_NONE;
+    if (n.cSignificant >= 12) return NUMBER_OUT_OF_RANGE;
+    long v = n.bNegative ? -(long)n.v : (long)n.v;
+    if (v < kCoordLow || v > kCoord) return NUMBER_OUT_OF_RANGE;
+    *pv = v;
+    return NUMBER_OK;
+}
+
+// The next word of the line from the stream, read as a coordinate; FALSE at
+// the end of the line (its newline read) or at a comment (skipped).
+BOOL NextCoordinate(JobStream& s, NumberKind* pkind, long* pv)
+{
+    for (;;) {
+        int c = Peek(s);
+        if (c < 0) return FALSE;
+        if (c == '\n' || c == '#') {
+            if (c == '#')
+                SkipLine(s);
+            else
+                s.at++;
+            return FALSE;
+        }
+        if (!IsSpace((char)c)) break;
+        s.at++;
+    }
+    size_t p = s.at;
+    for (;;) {
+        while (p < s.end && !IsSpace(s.buf[p])) p++;
+        if (p < s.end || s.eof) break;
+        if (s.at == 0 && s.end == s.buf.size()) {
+            // a word longer than the block: read a piece at a time
+            LongNumber n{};
+            for (;;) {
+                while (p < s.end && !IsSpace(s.buf[p])) p++;
+                LongNumberAdd(n, s.buf.data() + s.at, s.buf.data() + p);
+                s.at = p;
+                if (p < s.end || !More(s, s.at)) break;
+                p = s.at;
+            }
+            *pkind = LongNumberKind(n, pv);
+            return TRUE;
+        }
+        size_t off = p - s.at;
+        if (!More(s, s.at)) {
+            p = s.end;
+            break;
+        }
+        p = s.at + off;
+    }
+    *pkind = Coordinate(s.buf.data() + s.at, s.buf.data() + p, pv);
+    s.at = p;
+    return TRUE;
+}
+
+// The points a path holds so far and the limit's error.
+BOOL PathFull(LineReader& r)
+{
+    return r.Expected("a path of at most " + std::to_string(KVPRINT_PATH_POINTS_MAX) +
+                      " points (from its move to its stroke or fill)");
+}
+
+// Keeps a point: the first block grows with the line, the others are made whole.
+void AddPoint(JobCommand& c, POINTFIX pt)
+{
+    if (c.points.empty()) c.points.emplace_back();
+    if (c.points.back().size() == JOB_POINT_BLOCK) {
+        c.points.emplace_back();
+        c.points.back().reserve(JOB_POINT_BLOCK);
+    }
+    c.points.back().push_back(pt);
+}
+
+// The numbers of a line command, read from the stream after its name; the
+// points go to *pc when it is given (no figure is open otherwise). The same
+// errors, in the same order, as a line read whole.
+BOOL ReadLinePoints(LineReader& r, JobStream& s, JobCommand* pc, size_t* pcPath)
+{
+    const char* usage = "line X Y [X Y ...]";
+    size_t cWords = 0;
+    BOOL bBad = FALSE;
+    long long iOutOfRange = -1;  // the first whole number outside the range
+    long x = 0, v = 0;
+    NumberKind kind;
+    while (NextCoordinate(s, &kind, &v)) {
+        size_t i = cWords++;
+        if (kind != NUMBER_OK) {
+            bBad = TRUE;
+            if (kind == NUMBER_OUT_OF_RANGE && iOutOfRange < 0) iOutOfRange = (long long)i;
+            continue;
+        }
+        if (bBad || !pc) continue;
+        if (i % 2 == 0) {
+            x = v;
+            continue;
+        }
+        if (*pcPath >= KVPRINT_PATH_POINTS_MAX) return PathFull(r);
+        ++*pcPath;
+        AddPoint(*pc, POINTFIX{(FIX)(x * 16), (FIX)(v * 16)});
+    }
+    BOOL pairs = cWords >= 2 && cWords % 2 == 0;
+    if (pairs && !bBad) return TRUE;
+    if (pairs && iOutOfRange >= 0)
+        return r.Expected(std::string(usage) + ": " + (iOutOfRange % 2 == 0 ? "X" : "Y") + " must be from " +
+                          std::to_string(kCoordLow) + " to " + std::to_string(kCoord));
+    return r.Expected(usage);
+}
+
+// The commands a line may begin with; those after the words read their text as it is.
+const char* const s_aCommands[] = {"page",  "pen",    "style", "brush",      "move",       "line", "bezier",
+                                   "close", "stroke", "fill",  "strokefill", "rect",       "blit", "image",
+                                   "font",  "text",   "clip",  "copies",     "passthrough"};
+
+BOOL IsCommand(const std::string& k)
+{
+    for (const char* name : s_aCommands)
+        if (k == name) return TRUE;
+    return FALSE;
+}
+
+// A command whose line is words alone: a comment ends it.
+BOOL IsWordCommand(const std::string& k) { return k != "passthrough" && k != "font" && k != "text"; }
+
+// TRUE when the text has a comment: a "#" that begins a word.
+BOOL HasComment(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); i++)
+        if (text[i] == '#' && (i == 0 || IsSpace(text[i - 1]))) return TRUE;
+    return FALSE;
+}
+
+// One line of the job from the stream. A line command's numbers become its
+// points (in the last command when it is a line of the open figure); any other
+// command's line is read whole, up to KVPRINT_COMMAND_MAX bytes. FALSE with the
+// error set; *pempty for a line of no command; *pbEnd at the end of the file.
+BOOL ReadCommand(LineReader& r, JobStream& s, std::vector<JobCommand>* pcmds, BOOL figure, size_t* pcPath,
+                 JobCommand* pc, BOOL* pempty, BOOL* pbEnd)
+{
+    *pempty = TRUE;
+    *pbEnd = FALSE;
+    if (Peek(s) < 0) {
+        *pbEnd = TRUE;
+        return TRUE;
+    }
+    r.line++;
+    std::string text, first;
+    size_t cchFirst = 0;
+    BOOL bCut = FALSE;  // text lost a character to the limit
+    int c;
+    // the leading space and the first word
+    while ((c = Peek(s)) >= 0 && c != '\n') {
+        if (cchFirst == 0 && c == '#') {
+            SkipLine(s);
+            return TRUE;
+        }
+        if (IsSpace((char)c) && cchFirst) break;
+        if (!IsSpace((char)c)) {
+            if (first.size() < JOB_FIRST_KEEP) first.push_back((char)c);
+            cchFirst++;
+        }
+        if (text.size() < KVPRINT_COMMAND_MAX)
+            text.push_back((char)c);
+        else
+            bCut = TRUE;
+        s.at++;
+    }
+    if (cchFirst == 0) {
+        if (c == '\n') s.at++;
+        return TRUE;
+    }
+    *pempty = FALSE;
+    if (first == "line") {
+        pc->op = OP_LINE;
+        pc->line = r.line;
+        pc->winding = FALSE;
+        JobCommand* pinto = nullptr;
+        if (figure) pinto = !pcmds->empty() && pcmds->back().op == OP_LINE ? &pcmds->back() : pc;
+        if (!ReadLinePoints(r, s, pinto, pcPath)) return FALSE;
+        if (!figure) return r.Expected("move X Y to start a figure before this command");
+        if (pinto != pc) *pempty = TRUE;  // held by the command before
+        return TRUE;
+    }
+    // the rest of the line as it is
+    while (s.at < s.end || More(s, s.at)) {
+        const char* p = s.buf.data() + s.at;
+        const char* nl = (const char*)std::memchr(p, '\n', s.end - s.at);
+        size_t n = nl ? (size_t)(nl - p) : s.end - s.at;
+        size_t room = KVPRINT_COMMAND_MAX - text.size();
+        text.append(p, std::min(n, room));
+        if (n > room) bCut = TRUE;
+        s.at += n + (nl ? 1 : 0);
+        if (nl) break;
+    }
+    if (bCut) {
+        // Past the limit only what the kept text already decides is told as a line read whole would tell it.
+        if (cchFirst > first.size() || !IsCommand(first)) return UnknownCommand(r, Quoted(first, cchFirst));
+        BOOL decided = text.size() == KVPRINT_COMMAND_MAX && text.find(first) != std::string::npos &&
+                       (first == "passthrough" || (IsWordCommand(first) && HasComment(text)));
+        if (!decided)
+            return r.Expected("a " + first + " command of at most " + std::to_string(KVPRINT_COMMAND_MAX) +
+                              " bytes (a comment not counted)");
+    }
+    return ParseLine(r, text, pempty, pc);
 }
 
 }  // namespace
@@ -433,8 +746,8 @@ BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* 
             std::string(path) + (S_ISDIR(st.st_mode) ? ": is a directory, not a job file" : ": is not a regular file");
         return FALSE;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    JobStream s{open(path, O_RDONLY | O_CLOEXEC), std::vector<char>(JOB_READ_BLOCK), 0, 0, FALSE};
+    if (s.fd < 0) {
         *err = std::string(path) + ": cannot be read";
         return FALSE;
     }
@@ -443,13 +756,18 @@ BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* 
     folder.erase(slash == std::string::npos ? 0 : slash + 1);
     LineReader r{path, folder, 0, err};
     BOOL figure = FALSE;  // a figure is open for line, bezier and close
-    std::string text;
-    while (std::getline(in, text)) {
-        r.line++;
+    size_t cPath = 0;     // points of the open path
+    BOOL ok = TRUE;
+    for (;;) {
         JobCommand c{};
-        BOOL empty = FALSE;
-        if (!ParseLine(r, text, &empty, &c)) return FALSE;
+        BOOL empty = FALSE, end = FALSE;
+        if (!ReadCommand(r, s, pcmds, figure, &cPath, &c, &empty, &end)) {
+            ok = FALSE;
+            break;
+        }
+        if (end) break;
         if (empty) continue;
+        size_t cAdd = c.op == OP_MOVE ? 1 : c.op == OP_BEZIER ? 3 : 0;
         switch (c.op) {
         case OP_MOVE:
             figure = TRUE;
@@ -457,17 +775,22 @@ BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* 
         case OP_LINE:
         case OP_BEZIER:
         case OP_CLOSE:
-            if (!figure) return r.Expected("move X Y to start a figure before this command");
+            if (!figure) ok = r.Expected("move X Y to start a figure before this command");
             break;
         case OP_STROKE:
         case OP_FILL:
         case OP_STROKEFILL:
             figure = FALSE;
+            cPath = 0;
             break;
         default:
             break;
         }
-        pcmds->push_back(c);
+        if (ok && cAdd && cPath + cAdd > KVPRINT_PATH_POINTS_MAX) ok = PathFull(r);
+        if (!ok) break;
+        cPath += cAdd;
+        pcmds->push_back(std::move(c));
     }
-    return TRUE;
+    close(s.fd);
+    return ok;
 }

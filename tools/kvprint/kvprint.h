@@ -67,10 +67,16 @@ struct KVPRINT_IMAGE {
     std::string rows;
 };
 
+#define KVPRINT_PATH_POINTS_MAX 16777216  // points of one path, from its first move to its stroke or fill
+#define KVPRINT_COMMAND_MAX 1048576       // bytes of a command line other than line (a comment not counted)
+
 struct JobCommand {
     JobOp op;
-    int line;                // line number in the job file
-    std::vector<long> args;  // numbers in the order written; blit: the rectangle, then the ROP4
+    int line;                // line number in the job file (line: of the first of the lines it holds)
+    std::vector<long> args;  // numbers in the order written (line: none); blit: the rectangle, then the ROP4
+    // line: the points in 28.4 fixed point, in blocks filled one after the other;
+    // the lines that follow one another in a figure are held by one command
+    std::vector<std::vector<POINTFIX>> points;
     BOOL winding;            // fill and strokefill
     std::string bytes;       // passthrough; brush pattern: the 8 pattern rows, top first, leftmost dot in bit 7
     KVPRINT_IMAGE image;     // image: the picture and, when bMask, its one-bit mask

@@ -306,7 +306,9 @@ BOOL PlayJob(KVENG_DEVICE* pdev, const std::vector<JobCommand>& cmds, std::strin
             KvEngPathMoveTo(s.ppath, Fx(a[0]), Fx(a[1]));
             break;
         case OP_LINE:
-            for (size_t i = 0; i + 1 < a.size(); i += 2) KvEngPathLineTo(s.ppath, Fx(a[i]), Fx(a[i + 1]));
+            // the points as they are held: the path copies them in, a block at a time
+            for (const std::vector<POINTFIX>& block : c.points)
+                KvEngPathLinesTo(s.ppath, (ULONG)block.size(), block.data());
             break;
         case OP_BEZIER: {
             POINTFIX apt[3] = {{Fx(a[0]), Fx(a[1])}, {Fx(a[2]), Fx(a[3])}, {Fx(a[4]), Fx(a[5])}};

@@ -328,7 +328,8 @@ void Translate(Translation& t, const JobCommand& c)
         break;
     case OP_LINE: {
         Figure& f = CurrentFigure(t);
-        for (size_t i = 0; i + 1 < a.size(); i += 2) f.pts.push_back({Coord(a[i]), Coord(a[i + 1])});
+        for (const std::vector<POINTFIX>& block : c.points)
+            for (const POINTFIX& pt : block) f.pts.push_back({Coord(pt.x / 16), Coord(pt.y / 16)});
         break;
     }
     case OP_BEZIER: {
