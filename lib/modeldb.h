@@ -176,8 +176,8 @@ enum {
 #define KV_COLOR_ADJUST_ROWS 4
 #define KV_CUT_USER_ROWS 6
 
-extern const DEVICENAME_INFO DeviceName_Info[KV_MODEL_COUNT];
-extern const DEVICE_INFO DeviceInfo[KV_MODEL_COUNT];
+extern const DEVICENAME_INFO (&DeviceName_Info)[KV_MODEL_COUNT];
+extern const DEVICE_INFO (&DeviceInfo)[KV_MODEL_COUNT];
 extern const RESOENTRY ResoTable[KV_RESO_ROWS + 1];
 extern const PAPERENTRY (&PaperTable)[KV_PAPER_ROWS + 1];
 extern const COLORREF ColorTable[KV_COLOR_TABLE_PENS];

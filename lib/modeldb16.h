@@ -21,7 +21,7 @@ constexpr LONG NtRowOf16(DWORD row16)
     return (LONG)row16 - 1;
 }
 
-// The 16-bit list, made at compile time from the NT model rows (modeldb.cpp).
+// The 16-bit list, made at compile time from the NT model rows (modellist_w16.cpp).
 struct MODELLIST16 {
     DEVICE_INFO Info[KV16_MODEL_COUNT];    // 16-bit flag positions
     DEVICE_INFO InfoNt[KV16_MODEL_COUNT];  // NT flag positions, NT bits 15 and 31 dropped

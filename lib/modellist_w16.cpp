@@ -1,6 +1,8 @@
-// Look-ups in the 16-bit model list (made at compile time in modeldb.cpp):
-// rows, names by row and by name, and the user paper names.
+// The 16-bit model list, made at compile time from the NT rows, and its
+// look-ups: rows, names by row and by name, and the user paper names.
 #include "lib/modeldb16.h"
+
+#include "lib/modeldb_rows.h"
 
 namespace {
 
@@ -27,6 +29,47 @@ bool SameNameNoCase(const char* a, const char* b)
 }
 
 }  // namespace
+
+// The 16-bit build's model list, made at compile time from the NT rows:
+// rows 0-12 and 14-24 are the NT rows of the same index, row 25 is NT row 13,
+// rows 26-62 are NT rows 25-61, row 13 ("Korvanta HV4837") is a row of its
+// own; the flags move to the 16-bit positions (NT bits 15 and 31 are not
+// carried) and the names are the NT names in ANSI (they are plain ASCII).
+namespace {
+
+constexpr char kOwnRowName[] = "Korvanta HV4837";
+constexpr DEVICE_INFO kOwnRow = {2, 0x08000002, 6, 1, 3, 1, 1, 1};
+
+constexpr MODELLIST16 MakeModelList16()
+{
+    MODELLIST16 list = {};
+    for (DWORD r = 0; r < KV16_MODEL_COUNT; r++) {
+        const LONG nt = NtRowOf16(r);
+        DEVICE_INFO info = nt == KV16_NO_NT_ROW ? kOwnRow : kModelRows.Info[nt];
+        info.OptionFlags = OptionFlagsNtTo16(info.OptionFlags);
+        list.Info[r] = info;
+        list.InfoNt[r] = info;
+        list.InfoNt[r].OptionFlags = OptionFlags16ToNt(info.OptionFlags);
+        const WCHAR* wide = nt == KV16_NO_NT_ROW ? nullptr : kModelRows.Names[nt].ModelName;
+        for (size_t i = 0; i + 1 < KV_MODEL_NAME_CHARS; i++) {
+            const WCHAR c = wide ? wide[i] : (WCHAR)kOwnRowName[i];
+            if (c == 0) break;
+            list.Names[r][i] = c < 0x80 ? (char)c : '?';
+        }
+    }
+    return list;
+}
+
+}  // namespace
+
+constexpr MODELLIST16 ModelList16 = MakeModelList16();
+
+static_assert(ModelList16.Info[13].DeviceFamily == 2 && ModelList16.Info[13].OptionFlags == 0x08000002);
+static_assert(ModelList16.Info[19].OptionFlags == 0x00100000, "NT Binary moves to bit 20");
+static_assert(ModelList16.Info[3].OptionFlags == 0x40000100 && ModelList16.Info[41].OptionFlags == 0x40000100);
+static_assert(ModelList16.Info[25].OptionFlags == kModelRows.Info[13].OptionFlags &&
+              ModelList16.Info[62].ColorClass == 0);
+static_assert(ModelList16.Names[32][9] == 'W' && ModelList16.Names[13][14] == '7' && ModelList16.Names[13][15] == 0);
 
 LONG Row16OfNt(DWORD ntRow)
 {
