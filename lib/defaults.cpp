@@ -61,10 +61,15 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 const SHORT kLinePitches[KV_LINE_STYLES] = {1, 4, 12, 12};
 const SHORT kLineTypes[KV_LINE_STYLES] = {2, 4, 6, 8};
 
-BOOL IsFamily(DWORD family, const DWORD* list, int n)
+// The ink-jet and print-and-cut families: roll paper and PackBits raster
+// compression by default.
+const DWORD kRollFamilies[] = {FAMILY_INKJET,  FAMILY_RTL,   FAMILY_PJL7,       FAMILY_INKJET9,   FAMILY_PJL10,
+                               FAMILY_SOLVANE, FAMILY_PJL16, FAMILY_PRINTCUT19, FAMILY_PRINTCUT20};
+
+BOOL IsRollFamily(DWORD family)
 {
-    for (int i = 0; i < n; i++)
-        if (list[i] == family) return TRUE;
+    for (DWORD f : kRollFamilies)
+        if (f == family) return TRUE;
     return FALSE;
 }
 
@@ -431,25 +436,18 @@ void DropSettingFile(DRIVEREXTRA* pdx)
 
 WORD DefaultPaperSource(DWORD family)
 {
-    static const DWORD kRoll[] = {4, 6, 7, 9, 10, 15, 16, 19, 20};
-    static const DWORD kPlotter[] = {2, 3, 21, 22};
-    if (IsFamily(family, kRoll, 9)) return SOURCE_ROLL;
-    if (IsFamily(family, kPlotter, 4)) return SOURCE_PLOTTER;
+    if (IsRollFamily(family)) return SOURCE_ROLL;
+    if (IsPenless(family)) return SOURCE_PLOTTER;
     return SOURCE_CUT;
 }
 
 WORD DefaultPaperMargin(DWORD family) { return (family == FAMILY_PJL10 || family == FAMILY_PJL16) ? 1 : 0; }
 
-WORD DefaultPrintMethod(DWORD family)
-{
-    static const DWORD kMono[] = {2, 3, 14, 21, 22};
-    return IsFamily(family, kMono, 5) ? 1 : 0;
-}
+WORD DefaultPrintMethod(DWORD family) { return (IsPenless(family) || family == FAMILY_TIFF) ? 1 : 0; }
 
 WORD DefaultCompression(DWORD family, DWORD optionFlags)
 {
-    static const DWORD kPackBits[] = {4, 6, 7, 9, 10, 15, 16, 19, 20};
-    if (IsFamily(family, kPackBits, 9)) return 3;
+    if (IsRollFamily(family)) return 3;
     if (family == FAMILY_TIFF) return 4;
     return (optionFlags & OF_HPGL2) ? 3 : 1;
 }

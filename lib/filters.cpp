@@ -4,6 +4,7 @@
 // entry points fill it from the NT record.
 #include "lib/filters.h"
 
+#include "lib/family.h"
 #include "lib/modeldb.h"
 #include "lib/solvane.h"
 
@@ -48,37 +49,37 @@ DWORD GetValidFormFlagCtx(const FILTERCTX* c)
     DWORD cls;
 
     switch (family) {
-    case 7:
+    case FAMILY_PJL7:
         if (noMargin)
             cls = c->PrintMethod == 0 ? 0x5400 : 0x9400;
         else
             cls = c->PrintMethod == 0 ? 0x6400 : 0xA400;
         break;
-    case 10:
-    case 16:
+    case FAMILY_PJL10:
+    case FAMILY_PJL16:
         if (noMargin)
             cls = cut ? 0x5800 : 0x9800;
         else
             cls = cut ? 0x6800 : 0xA800;
         break;
-    case 4:
-    case 9:
-    case 6:
+    case FAMILY_INKJET:
+    case FAMILY_INKJET9:
+    case FAMILY_RTL:
         if (noMargin)
             cls = cut ? 0x5000 : 0x9000;
         else
             cls = cut ? 0x6000 : 0xA000;
         break;
-    case 14:
+    case FAMILY_TIFF:
         cls = 0x0040;
         break;
-    case 15:
+    case FAMILY_SOLVANE:
         if (noMargin)
             cls = cut ? 0x5001 : 0x9001;
         else
             cls = cut ? 0x6001 : 0xA001;
         break;
-    case 19:
+    case FAMILY_PRINTCUT19:
         if (cut) {
             if (c->OutputMode != 2)
                 cls = noMargin ? 0x5082 : 0x6082;
@@ -90,7 +91,7 @@ DWORD GetValidFormFlagCtx(const FILTERCTX* c)
             cls = noMargin ? 0x9102 : 0xA102;
         }
         break;
-    case 20:
+    case FAMILY_PRINTCUT20:
         if (noMargin)
             cls = cut ? 0x4014 : 0x8014;
         else if (c->OutputMode != 1)
@@ -98,15 +99,15 @@ DWORD GetValidFormFlagCtx(const FILTERCTX* c)
         else
             cls = cut ? 0x4044 : 0x8044;
         break;
-    case 21:
-    case 22:
+    case FAMILY_PENLESS21:
+    case FAMILY_PENLESS22:
         if (!noMargin)
             cls = 0x0048;
         else
             cls = c->CutterMode != 2 ? 0x0018 : 0x0028;
         break;
-    case 2:
-    case 3:
+    case FAMILY_PENLESS:
+    case FAMILY_PENLESS_SO:
         cls = (!c->PaperMarginSelect || !noMargin) ? 0x0200 : 0x0210;
         break;
     default: {
@@ -129,18 +130,18 @@ DWORD GetValidResolutionFlagCtx(FILTERCTX* c)
 
     if (!c->RasterModes) {
         switch (family) {
-        case 7:
-        case 10:
-        case 16:
+        case FAMILY_PJL7:
+        case FAMILY_PJL10:
+        case FAMILY_PJL16:
             return RESO_CLASS_PJL_VECTOR;
-        case 19:
+        case FAMILY_PRINTCUT19:
             return RESO_CLASS_1200;
-        case 20:
+        case FAMILY_PRINTCUT20:
             return RESO_CLASS_300;
-        case 4:
-        case 9:
+        case FAMILY_INKJET:
+        case FAMILY_INKJET9:
             return RESO_CLASS_INKJET_VECTOR;
-        case 5:
+        case FAMILY_COORD5080:
             return RESO_CLASS_5080;
         default:
             if (c->Binary) return RESO_CLASS_BINARY;
@@ -150,19 +151,19 @@ DWORD GetValidResolutionFlagCtx(FILTERCTX* c)
     }
 
     switch (family) {
-    case 7:
-    case 10:
+    case FAMILY_PJL7:
+    case FAMILY_PJL10:
         return RESO_CLASS_PJL_RASTER;
-    case 16:
+    case FAMILY_PJL16:
         return (pm != 0 && pq == 3) ? RESO_CLASS_PJL_720 : RESO_CLASS_PJL_RASTER;
-    case 4:
-    case 9:
-    case 6:
-    case 20:
+    case FAMILY_INKJET:
+    case FAMILY_INKJET9:
+    case FAMILY_RTL:
+    case FAMILY_PRINTCUT20:
         return RESO_CLASS_300;
-    case 14:
+    case FAMILY_TIFF:
         return RESO_CLASS_TIFF;
-    case 15: {
+    case FAMILY_SOLVANE: {
         DWORD r = 300;
         if (pq != 0) {
             r = c->SolvaneFile ? (DWORD)GetResolutionFromSolvane(c->SolvaneFile, c->cchSolvaneFile, pq) : 0;
@@ -176,7 +177,7 @@ DWORD GetValidResolutionFlagCtx(FILTERCTX* c)
         c->RasterResolutionSet = TRUE;
         return r == 600 ? RESO_CLASS_600 : RESO_CLASS_300;
     }
-    case 19: {
+    case FAMILY_PRINTCUT19: {
         WORD r = (pm != 0 && pq == 3) ? 1200 : (pq != 0 ? 600 : 300);
         c->RasterResolution = r;
         c->RasterResolutionSet = TRUE;
@@ -192,26 +193,24 @@ DWORD GetValidResolutionFlagCtx(FILTERCTX* c)
 LONG GetValidCopyFlagCtx(const FILTERCTX* c)
 {
     const DEVICE_INFO* row = c->Row;
-    switch (c->Family) {
-    case 2:
-    case 3:
-    case 21:
-    case 22:
+    if (IsPenless(c->Family)) {
         if (row->BinaryClass == 0) return COPY_NEVER;
         if (!c->Binary) return COPY_NOT_SETTABLE;
         if (c->RasterModes) return c->RasterCopies ? COPY_SETTABLE : COPY_NOT_SETTABLE;
         return COPY_SETTABLE;
-    case 4:
-    case 9:
-    case 7:
-    case 10:
-    case 16:
+    }
+    switch (c->Family) {
+    case FAMILY_INKJET:
+    case FAMILY_INKJET9:
+    case FAMILY_PJL7:
+    case FAMILY_PJL10:
+    case FAMILY_PJL16:
         if (row->PaperFeedClass == 4) return COPY_NEVER;
         return (c->RasterModes || c->LongPlot) ? COPY_NOT_SETTABLE : COPY_SETTABLE;
-    case 6:
-    case 15:
-    case 19:
-    case 20:
+    case FAMILY_RTL:
+    case FAMILY_SOLVANE:
+    case FAMILY_PRINTCUT19:
+    case FAMILY_PRINTCUT20:
         return COPY_NEVER;
     default:
         return COPY_UNDECIDED;
@@ -225,23 +224,23 @@ BOOL IsNotRotatePaperSizeCtx(const FILTERCTX* c)
 
     if (!c->CutPaper) return FALSE;
     switch (c->Family) {
-    case 7:
+    case FAMILY_PJL7:
         return fixedSheet || code == PAPER_ISO_B4;
-    case 10:
-    case 16:
+    case FAMILY_PJL10:
+    case FAMILY_PJL16:
         return fixedSheet;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 9:
-    case 14:
-    case 15:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
+    case FAMILY_CUTTER:
+    case FAMILY_PENLESS:
+    case FAMILY_PENLESS_SO:
+    case FAMILY_INKJET:
+    case FAMILY_RTL:
+    case FAMILY_INKJET9:
+    case FAMILY_TIFF:
+    case FAMILY_SOLVANE:
+    case FAMILY_PRINTCUT19:
+    case FAMILY_PRINTCUT20:
+    case FAMILY_PENLESS21:
+    case FAMILY_PENLESS22:
         return FALSE;
     default:
         return fixedSheet && !c->Flat;
