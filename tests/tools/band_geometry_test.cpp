@@ -198,4 +198,30 @@ TEST_F(BandGeometryTest, EveryStreamFormDecodesIntoThePageGhostscriptDraws)
     }
 }
 
+// The items moved by (dx, dy).
+std::vector<Item> Shifted(std::vector<Item> items, long dx, long dy)
+{
+    for (Item& it : items)
+        for (scene::Pt& p : it.pts) p.x += dx, p.y += dy;
+    return items;
+}
+
+TEST_F(BandGeometryTest, LinesAndPolygonsAcrossBandSeamsAgreeWithinOneDot)
+{
+    // Photo use: on the page of 1,574 x 629 dots, bands of a quarter of 2 MB
+    // hold 336 rows of 1,584 pixels; the drawing crosses the seam.
+    const FormCase c = {"Korvanta TIFF", "--set uses=photo", "tiff", "group4", 0, "--set papersize=400,1000"};
+    std::vector<Item> items = LinesAndPolygons();
+    for (const Item& it : Shifted(Rectangles(), 500, 150)) items.push_back(it);
+    Picture drv, gs;
+    size_t other = 0;
+    ASSERT_TRUE(Driver(c, c.paper, items, &drv, &other));
+    ASSERT_EQ(drv.cx, 1574);
+    ASSERT_EQ(drv.cy, 629);
+    ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
+    std::string a, b;
+    EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
+    EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+}
+
 }  // namespace
