@@ -8,21 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lib/devmode.h"
-#include "lib/modeldb.h"
-#include "platform/nt/files.h"
-#include "platform/nt/spooler.h"
-#include "platform/nt/ui_modules.h"
-#include "tests/fuzz/fuzz_support.h"
-#include "ui/exports.h"
+#include "tests/fuzz/fuzz_ui_printer.h"
 #include "ui/queries.h"
 
 namespace {
-
-const WCHAR kModule[] = KV_DRIVER_VERSION_DIRECTORY u"\\KVRDUI.DLL";
-const WCHAR kDataFile[] = KV_DRIVER_VERSION_DIRECTORY u"\\KVRD.PPD";
-WCHAR kPrinter[] = u"Fuzz";
-const KVUI_EXPORT kExports[] = {{"DllInitialize", (FARPROC)&DllInitialize}};
 
 // Bytes of one item of a capability's output.
 size_t ItemSize(WORD cap)
@@ -50,28 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const DWORD cchErr = TakeByte(&in) % 40;
     const DWORD cbOut = TakeWord(&in) % (KV_DRIVERDEVMODE_SIZE + 16);
 
-    FuzzCheck(KvFilesPut(kDataFile, "PPD", 3), "data file stored");
-    FuzzCheck(KvSpoolerAddPrinter(kPrinter, DeviceName_Info[row].ModelName), "printer installed");
-    KvSpoolerSetDriverFiles(kPrinter, nullptr, kDataFile, nullptr, nullptr);
-    HANDLE printer = nullptr;
-    FuzzCheck(OpenPrinterW(kPrinter, &printer, nullptr), "printer opened");
-    KvModuleRegisterLinked(kModule, kExports, 1);
-    HMODULE h = LoadLibraryW(kModule);
-    FuzzCheck(h != nullptr, "module loaded");
-
-    // The caller's record: the input, then zeros up to what its header declares.
-    uint8_t head[72] = {};
-    std::memcpy(head, in.p, std::min(in.n, sizeof head));
-    WORD dmSize, dmExtra;
-    std::memcpy(&dmSize, head + 68, 2);
-    std::memcpy(&dmExtra, head + 70, 2);
-    const size_t cbIn = std::max({in.n, sizeof head, (size_t)dmSize + dmExtra});
-    uint8_t* record = ExactBuffer(cbIn, 0);
-    std::memcpy(record, in.p, in.n);
+    FUZZ_UI_PRINTER fp = FuzzUiOpen(row);
+    HANDLE printer = fp.hPrinter;
+    size_t cbIn = 0;
+    uint8_t* record = FuzzCallerRecord(&in, &cbIn);
     DEVMODEW* dm = (DEVMODEW*)record;
 
     for (WORD cap = 0; cap <= DC_LAST + 1; cap++) {
-        LONG n = (LONG)DrvDeviceCapabilities(printer, kPrinter, cap, nullptr, dm);
+        LONG n = (LONG)DrvDeviceCapabilities(printer, kFuzzPrinter, cap, nullptr, dm);
         size_t cb = 0;
         if (cap == DC_MINEXTENT || cap == DC_MAXEXTENT)
             cb = 2 * sizeof(LONG);
@@ -81,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             cb = (size_t)n * ItemSize(cap);
         if (!cb) continue;
         uint8_t* out = ExactBuffer(cb, 0xCD);
-        LONG m = (LONG)DrvDeviceCapabilities(printer, kPrinter, cap, out, dm);
+        LONG m = (LONG)DrvDeviceCapabilities(printer, kFuzzPrinter, cap, out, dm);
         if (cap != DC_MINEXTENT && cap != DC_MAXEXTENT) FuzzCheck(m == n, "the same count with an output");
         std::free(out);
     }
@@ -94,16 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const DWORD modes[] = {1, 2, 4};
     for (DWORD mode : modes) {
         uint8_t* out = ExactBuffer(cbOut ? cbOut : 1, 0);
-        if (mode == 1 && cbOut >= sizeof head) std::memcpy(out, record, std::min<size_t>(cbOut, cbIn));
+        if (mode == 1 && cbOut >= KV_FUZZ_RECORD_HEAD) std::memcpy(out, record, std::min<size_t>(cbOut, cbIn));
         LONG cb = (LONG)cbOut;
-        DrvConvertDevMode(kPrinter, dm, cbOut ? (DEVMODEW*)out : nullptr, &cb, mode);
+        DrvConvertDevMode(kFuzzPrinter, dm, cbOut ? (DEVMODEW*)out : nullptr, &cb, mode);
         std::free(out);
     }
 
     std::free(record);
-    ClosePrinter(printer);
-    FreeLibrary(h);
-    KvModuleProcessEnd();
+    FuzzUiClose(&fp);
     FuzzEndInput();
     return 0;
 }
