@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "lib/kvmem.h"
 #include "lib/kvstring.h"
+#include "lib/kvsys.h"
 #include "lib/printerprops.h"
 #include "platform/nt/codepage.h"
 #include "platform/nt/spooler.h"

@@ -3,7 +3,7 @@
 // its own file once more, makes the lock and empties the cache; the cache
 // keeps one model object, reused for the same data file (ignoring case) and
 // model name (exact).
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "lib/printerprops.h"
 #include "platform/nt/spooler.h"
 #include "platform/nt/ui_modules.h"

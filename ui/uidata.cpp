@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "lib/defaults.h"
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "lib/printerprops.h"
 #include "lib/validate.h"
 #include "platform/nt/lasterror.h"
