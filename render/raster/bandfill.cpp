@@ -84,16 +84,6 @@ BOOL doClip(const RECTL* clip, POINTL* p0, POINTL* p1)
     return (c0 & c1) ? FALSE : TRUE;
 }
 
-BOOL BandBitOn(const BANDTARGET* t, BYTE v, LONG x, LONG y)
-{
-    return v < t->pMatrix[x & (BAND_MATRIX_SIZE - 1)][y & (BAND_MATRIX_SIZE - 1)];
-}
-
-BOOL BandBitOff(const BANDTARGET* t, BYTE v, LONG x, LONG y)
-{
-    return t->pMatrix[x & (BAND_MATRIX_SIZE - 1)][y & (BAND_MATRIX_SIZE - 1)] < v;
-}
-
 ULONG BandRgbPixel(const BYTE* bgr)
 {
     return (ULONG)bgr[2] | ((ULONG)bgr[1] << 8) | ((ULONG)bgr[0] << 16) | ((ULONG)BAND_KIND_DRAWN << 24);
@@ -279,6 +269,11 @@ static void SolidLines(const BANDTARGET* t, LONG count, const LONG* spans, const
                 std::memset(row + x0, fore[p], (size_t)(x1 - x0));
             else
                 SolidSpan(row, x0, x1, pattern[p]);
+            // A stroke's next span is most likely on a neighbouring row:
+            // ask for those bytes now (a hint only, nothing is read).
+            LONG b = t->bBytePlanes ? x0 : x0 >> 3;
+            if (y + 1 < t->cy) __builtin_prefetch(row + t->cjRow + b, 1);
+            if (y > 0) __builtin_prefetch(row - t->cjRow + b, 1);
         }
     }
 }

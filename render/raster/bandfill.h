@@ -53,9 +53,16 @@ LONG ymax_cal_R(const RECTL* clip, const POINTL* p, const POINTL* q);
 BOOL doClip(const RECTL* clip, POINTL* p0, POINTL* p1);
 
 // Ink v at band pixel (x, y) is drawn as a set bit (v below the threshold).
-BOOL BandBitOn(const BANDTARGET* t, BYTE v, LONG x, LONG y);
+// Inline: the per-pixel painters ask it for every dot.
+inline BOOL BandBitOn(const BANDTARGET* t, BYTE v, LONG x, LONG y)
+{
+    return v < t->pMatrix[x & (BAND_MATRIX_SIZE - 1)][y & (BAND_MATRIX_SIZE - 1)];
+}
 // Ink v at (x, y) removes the bit (the threshold below v).
-BOOL BandBitOff(const BANDTARGET* t, BYTE v, LONG x, LONG y);
+inline BOOL BandBitOff(const BANDTARGET* t, BYTE v, LONG x, LONG y)
+{
+    return t->pMatrix[x & (BAND_MATRIX_SIZE - 1)][y & (BAND_MATRIX_SIZE - 1)] < v;
+}
 
 // A 1-dot line from (x0, y0) to (x1, y1), dy >= 0, dx = x1 - x0, dy = y1 - y0.
 void do1line(const BANDTARGET* t, LONG dx, LONG dy, LONG x0, LONG y0, LONG x1, LONG y1, const BYTE* inks);
