@@ -11,6 +11,7 @@
 // every run is repeated (three times unless told) and the best is reported.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -330,6 +331,7 @@ static ProcRun RunProcess(const std::vector<std::string>& args, const char* outP
     argv.push_back(nullptr);
     ProcRun r = {0, 0, -1};
     std::fflush(stdout);
+    malloc_trim(0);  // the child starts from this process's resident memory
     double t0 = Now();
     pid_t pid = fork();
     if (pid < 0) return r;
@@ -410,6 +412,10 @@ static BOOL RunProcesses(const char* kvprint, const char* driver, const BenchRow
     BOOL ok = WriteJob(oneJob.c_str(), apt, FALSE) && WriteJob(eachJob.c_str(), apt, TRUE) &&
               WritePoints(points.c_str(), apt, prow->sizl);
     if (!ok) *err = "cannot write the jobs in " + dir;
+    // A forked child's peak memory starts from what this process holds, so the
+    // points go and the heap gives back what it can before the runs.
+    std::vector<POINTL>().swap(apt);
+    malloc_trim(0);
     std::string model = Narrow(prow->pform->model);
     ProcRun one = {0, 0, 0}, each = {0, 0, 0}, graph = {0, 0, 0};
     size_t cbKvprint = 0, cbGraph = 0;

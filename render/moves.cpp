@@ -8,19 +8,50 @@
 #include "render/output.h"
 #include "render/pdev.h"
 
+#define BIN_ONE_LIMIT 126    // largest positive one-byte binary coordinate (GetCoordLength's limits)
+#define BIN_TWO_LIMIT 32766  // largest positive two-byte binary coordinate
+
+// Bytes (0-3) of a binary coordinate held to the binary range: none for 0,
+// else the fewest two's-complement bytes that hold it, as GetCoordLength counts.
+static inline LONG BinaryBytes(LONG v)
+{
+    if (v == 0) return 0;
+    if (v >= -(BIN_ONE_LIMIT + 1) && v <= BIN_ONE_LIMIT) return 1;
+    return v >= -(BIN_TWO_LIMIT + 1) && v <= BIN_TWO_LIMIT ? 2 : 3;
+}
+
+// The low n bytes (0-3) of v, most significant first; returns the new end.
+static inline char* PutBinaryBytes(char* pc, LONG v, LONG n)
+{
+    ULONG u = (ULONG)v;
+    switch (n) {
+    case 3:
+        *pc++ = (char)(BYTE)(u >> 16);
+        [[fallthrough]];
+    case 2:
+        *pc++ = (char)(BYTE)(u >> 8);
+        [[fallthrough]];
+    case 1:
+        *pc++ = (char)(BYTE)u;
+        break;
+    default:
+        break;
+    }
+    return pc;
+}
+
 // Binary move or draw: opcode with the byte counts, then X and Y big-endian.
 static void PutBinaryMoveDraw(PDEV* pdev, BYTE base, LONG X, LONG Y)
 {
-    BYTE sx[BIN_COORD_MAX], sy[BIN_COORD_MAX];
     char scratch[1 + 2 * BIN_COORD_MAX];
-    LONG nx = GetCoordLength(X, sx);
-    LONG ny = GetCoordLength(Y, sy);
+    X = BinaryCoord(X);
+    Y = BinaryCoord(Y);
+    LONG nx = BinaryBytes(X), ny = BinaryBytes(Y);
     char* ab = psreserve(pdev, scratch, sizeof scratch);
-    LONG n = 0;
-    ab[n++] = (char)(BYTE)(base + 4 * nx + ny);
-    for (LONG i = nx - 1; i >= 0; i--) ab[n++] = (char)sx[i];
-    for (LONG i = ny - 1; i >= 0; i--) ab[n++] = (char)sy[i];
-    pscommit(pdev, ab, ab + n);
+    ab[0] = (char)(BYTE)(base + 4 * nx + ny);
+    char* pc = PutBinaryBytes(ab + 1, X, nx);
+    pc = PutBinaryBytes(pc, Y, ny);
+    pscommit(pdev, ab, pc);
 }
 
 // The device point of a surface point, scaled to 1/5080 inch on family 5 (text form).
