@@ -66,7 +66,7 @@ static void MoveOntoEdges(const RECTL* clip, POINTL* p, const POINTL* q)
     }
 }
 
-BOOL doClip(const RECTL* clip, POINTL* p0, POINTL* p1)
+BOOL doClipOutside(const RECTL* clip, POINTL* p0, POINTL* p1)
 {
     LONG c0 = CheckAreaFlag(clip, p0);
     LONG c1 = CheckAreaFlag(clip, p1);

@@ -49,8 +49,17 @@ LONG xmin_cal_R(const RECTL* clip, const POINTL* p, const POINTL* q);
 LONG xmax_cal_R(const RECTL* clip, const POINTL* p, const POINTL* q);
 LONG ymin_cal_R(const RECTL* clip, const POINTL* p, const POINTL* q);
 LONG ymax_cal_R(const RECTL* clip, const POINTL* p, const POINTL* q);
+// doClip for a segment with an end outside the clip.
+BOOL doClipOutside(const RECTL* clip, POINTL* p0, POINTL* p1);
 // Moves the points onto the clip's edges; TRUE when something may be visible.
-BOOL doClip(const RECTL* clip, POINTL* p0, POINTL* p1);
+// Inline: a segment inside the clip, the common case, costs eight compares.
+inline BOOL doClip(const RECTL* clip, POINTL* p0, POINTL* p1)
+{
+    if (p0->x >= clip->left && p0->x <= clip->right && p0->y >= clip->top && p0->y <= clip->bottom &&
+        p1->x >= clip->left && p1->x <= clip->right && p1->y >= clip->top && p1->y <= clip->bottom)
+        return TRUE;
+    return doClipOutside(clip, p0, p1);
+}
 
 // Ink v at band pixel (x, y) is drawn as a set bit (v below the threshold).
 // Inline: the per-pixel painters ask it for every dot.

@@ -21,27 +21,42 @@
 #define MMR_BUFFER_UNIT 1024   // the set-up's buffer grain
 #define MMR_BUFFER_PIXELS 256  // pixels of a row per grain
 #define MMR_WORD_BYTES 8       // row bytes looked at together for changes
+#define MMR_FLUSH_BITS 32      // code bits written out together
 
-// The bit stream while one row is coded: completed bytes and the partial one.
+// The bit stream while one row is coded: completed bytes, and the bits not
+// yet written at the top of a word (fewer than 32 between codes).
 struct MMRBITS {
     BYTE* pOut;
     LONG cOut;
-    BYTE jPending;  // used bits at the top
-    LONG cBits;     // 0-7
+    uint64_t acc;
+    LONG cBits;
 };
 
-// Appends a code word (aligned to the top of 16 bits) of cBits bits.
+static MMRBITS StartBits(BYTE* pOut, BYTE jPending, LONG cBits)
+{
+    return MMRBITS{pOut, 0, (uint64_t)jPending << 56, cBits};
+}
+
+// Appends a code word (aligned to the top of 16 bits) of cBits bits; four
+// whole bytes go out at a time.
 static void PutCode(MMRBITS* s, ULONG code, LONG cBits)
 {
-    ULONG acc = ((ULONG)s->jPending << 24) | ((code << 16) >> s->cBits);
-    LONG used = s->cBits + cBits;
-    while (used >= 8) {
-        s->pOut[s->cOut++] = (BYTE)(acc >> 24);
-        acc <<= 8;
-        used -= 8;
+    s->acc |= (uint64_t)(code & 0xFFFFu) << (48 - s->cBits);
+    s->cBits += cBits;
+    if (s->cBits < MMR_FLUSH_BITS) return;
+    for (int k = 0; k < MMR_FLUSH_BITS / 8; k++) s->pOut[s->cOut++] = (BYTE)(s->acc >> (56 - 8 * k));
+    s->acc <<= MMR_FLUSH_BITS;
+    s->cBits -= MMR_FLUSH_BITS;
+}
+
+// Writes the whole bytes held; the partial byte (0-7 bits) stays at the top.
+static void FlushBytes(MMRBITS* s)
+{
+    while (s->cBits >= 8) {
+        s->pOut[s->cOut++] = (BYTE)(s->acc >> 56);
+        s->acc <<= 8;
+        s->cBits -= 8;
     }
-    s->jPending = (BYTE)(acc >> 24);
-    s->cBits = used;
 }
 
 // Appends the code of one run of the colour (0 white, 1 black): make-ups of
@@ -142,7 +157,7 @@ void MMROut(const RASTERCTX* ctx, const BYTE* row, LONG cj)
     ULONG* cod = *ctx->ppMmrCoding;
     FindChanges(row, cj, cx, cod);
 
-    MMRBITS s = {ctx->pCompressBuffer, 0, *ctx->pjMmrPending, *ctx->pcMmrBits};
+    MMRBITS s = StartBits(ctx->pCompressBuffer, *ctx->pjMmrPending, *ctx->pcMmrBits);
     LONG a0 = -1;  // the imaginary white pixel before the line
     LONG ka = 0;   // next changing element of the coding line; its parity is a0's colour
     LONG kb = 0;
@@ -172,7 +187,8 @@ void MMROut(const RASTERCTX* ctx, const BYTE* row, LONG cj)
             ka += 2;
         }
     }
-    *ctx->pjMmrPending = s.jPending;
+    FlushBytes(&s);
+    *ctx->pjMmrPending = (BYTE)(s.acc >> 56);
     *ctx->pcMmrBits = s.cBits;
     RasterWrite(ctx, s.pOut, (ULONG)s.cOut);
     *ctx->ppMmrReference = cod;
@@ -183,10 +199,11 @@ void MMREndOfFacsimile(const RASTERCTX* ctx)
 {
     if (!ctx->pjMmrPending || !ctx->pcMmrBits) return;
     BYTE out[8];
-    MMRBITS s = {out, 0, *ctx->pjMmrPending, *ctx->pcMmrBits};
+    MMRBITS s = StartBits(out, *ctx->pjMmrPending, *ctx->pcMmrBits);
     PutCode(&s, MMR_EOL_CODE, MMR_EOL_BITS);
     PutCode(&s, MMR_EOL_CODE, MMR_EOL_BITS);
-    if (s.cBits > 0) s.pOut[s.cOut++] = s.jPending;
+    FlushBytes(&s);
+    if (s.cBits > 0) s.pOut[s.cOut++] = (BYTE)(s.acc >> 56);
     *ctx->pjMmrPending = 0;
     *ctx->pcMmrBits = 0;
     RasterWrite(ctx, out, (ULONG)s.cOut);
