@@ -17,7 +17,9 @@
 #include "render/raster/rasterctx.h"
 #include "render/raster/wideline.h"
 
-#define STROKE_GUARD (1 << 24)  // far points are clipped to the band grown by this many dots
+// Far points are clipped to the band grown by this many dots, so that the
+// outliner's coordinates (dots x 100) and their differences keep to 32 bits.
+#define STROKE_GUARD (1 << 22)
 #define STROKE_BEZIER_STEPS_MAX 64
 #define STROKE_COSMETIC_UNIT 25  // cosmetic style units: dmPrintQuality / 25 dots
 

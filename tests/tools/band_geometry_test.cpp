@@ -6,6 +6,7 @@
 // grown by one dot), in every stream form and raster angle.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,100 @@ TEST_F(BandGeometryTest, LinesAndPolygonsAcrossBandSeamsAgreeWithinOneDot)
     ASSERT_TRUE(Driver(c, c.paper, items, &drv, &other));
     ASSERT_EQ(drv.cx, 1574);
     ASSERT_EQ(drv.cy, 629);
+    ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
+    std::string a, b;
+    EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
+    EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+}
+
+// Single segments in sixteen directions from a centre, for each width, and
+// polylines turning by 30 to 180 degrees (miters from 60 to 150), so every octant of the wide-line drawer and every join of
+// the outliner is met.
+std::vector<Item> Fans(long width, const char* join, const char* cap)
+{
+    static const long dirs[16][2] = {{40, 0},   {37, 15},  {28, 28},  {15, 37},   {0, 40},    {-15, 37},
+                                     {-28, 28}, {-37, 15}, {-40, 0},  {-37, -15}, {-28, -28}, {-15, -37},
+                                     {0, -40},  {15, -37}, {28, -28}, {37, -15}};
+    std::vector<Item> v;
+    for (int i = 0; i < 16; i++) {
+        // Each spoke starts a little away from the centre, so the ends show.
+        Item it{scene::STROKE,
+                {{100 + dirs[i][0] / 4, 100 + dirs[i][1] / 4}, {100 + dirs[i][0] * 2, 100 + dirs[i][1] * 2}}};
+        it.width = width, it.join = join, it.cap = cap;
+        v.push_back(it);
+    }
+    long turns[] = {30, 60, 90, 120, 150, 180};
+    for (int i = 0; i < 6; i++) {
+        // A miter's spike at 30 degrees runs thinner than a dot for many rows,
+        // where sampling decides whether a dot is inked; at 180 it has no end.
+        if ((turns[i] == 30 || turns[i] == 180) && std::string(join) == "miter") continue;
+        double a = turns[i] * 3.14159265358979 / 180;
+        long x0 = 220 + 30 * (i % 3), y0 = 40 + 120 * (i / 3);
+        Item it{
+            scene::STROKE,
+            {{x0, y0}, {x0, y0 + 50}, {x0 + std::lround(50 * std::sin(a)), y0 + 50 - std::lround(50 * std::cos(a))}}};
+        it.width = width, it.join = join, it.cap = cap;
+        v.push_back(it);
+    }
+    return v;
+}
+
+TEST_F(BandGeometryTest, EveryDirectionAndTurnAgreesWithinOneDot)
+{
+    const struct Case {
+        long width;
+        const char* join;
+        const char* cap;
+    } cases[] = {{2, "round", "round"}, {3, "round", "round"},  {4, "round", "round"},  {5, "round", "round"},
+                 {6, "miter", "flat"},  {7, "bevel", "square"}, {10, "round", "round"}, {11, "miter", "square"},
+                 {16, "bevel", "flat"}, {23, "round", "flat"},  {30, "miter", "round"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " " << c.join << " " << c.cap);
+        std::vector<Item> items = Fans(c.width, c.join, c.cap);
+        Picture drv, gs;
+        size_t other = 0;
+        ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
+        ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
+        std::string a, b;
+        EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
+        EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+    }
+}
+
+// Lines and polygons crossing the edges of a clip rectangle, then more
+// without the clip, among them a polygon of curves. (A stroked curve is not
+// compared: the engine flattens it to points between whole dots, which the
+// stroke path takes to the whole dot above and left.)
+std::vector<Item> Clipped()
+{
+    std::vector<Item> v;
+    v.push_back({scene::CLIP, {{60, 50}, {250, 200}}});
+    long widths[] = {1, 3, 4, 8, 15};
+    for (int i = 0; i < 5; i++) {
+        Item it{scene::STROKE, {{20 + 30L * i, 20}, {120 + 40L * i, 240}}};
+        it.width = widths[i];
+        v.push_back(it);
+    }
+    Item across{scene::STROKE, {{30, 120}, {300, 150}}};
+    across.width = 12, across.cap = "square";
+    v.push_back(across);
+    v.push_back({scene::POLYGON, {{200, 20}, {300, 80}, {230, 240}}});
+    v.push_back({scene::CLIP, {}});
+    Item tail{scene::STROKE, {{20, 260}, {60, 200}, {120, 380}, {180, 260}}};
+    tail.width = 5;
+    v.push_back(tail);
+    Item blob{scene::POLYGON, {{220, 260}, {380, 240}, {200, 420}, {330, 330}}};
+    blob.curves = true;
+    v.push_back(blob);
+    return v;
+}
+
+TEST_F(BandGeometryTest, ClippedStrokesAndPolygonsAgreeWithinOneDot)
+{
+    std::vector<Item> items = Clipped();
+    Picture drv, gs;
+    size_t other = 0;
+    ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
     ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
     std::string a, b;
     EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;

@@ -1,7 +1,8 @@
 // One drawing written twice, as a kvprint job and as an equivalent PostScript
 // page, for comparing the driver's raster pages with Ghostscript's: lines
-// (width, join, cap), filled polygons and painted rectangles in black, in
-// dots from the top-left of the page. Ghostscript renders the page to pbmraw
+// (width, join, cap), filled polygons (of lines or curves), painted
+// rectangles and clip rectangles, in black, in dots from the top-left of the
+// page. Ghostscript renders the page to pbmraw
 // at the page's size in dots with the fill adjustment off (a dot is inked when
 // its centre is inside), which is the rule the engine's path regions follow.
 // Pictures are rows of (cx + 7) / 8 bytes, 1 = ink, padding bits 0, as the
@@ -20,16 +21,17 @@ struct Pt {
     long x, y;
 };
 
-enum Kind { RECT, POLYGON, STROKE };
+enum Kind { RECT, POLYGON, STROKE, CLIP };
 
 struct Item {
     Kind kind;
-    std::vector<Pt> pts;  // RECT: two corners, right and bottom excluded
+    std::vector<Pt> pts;  // RECT and CLIP: two corners, right and bottom excluded (CLIP: none: no clip)
     long width = 1;       // STROKE: pen width in dots
     const char* join = "round";
     const char* cap = "round";
     bool closed = false;  // STROKE: the path is closed
     bool cut = false;     // STROKE: drawn in a cutting colour (pure red), as a print-and-cut model takes it
+    bool curves = false;  // STROKE, POLYGON: the points after the first are Bezier curves, three a curve
 };
 
 // The kvprint job of the items.
@@ -42,14 +44,24 @@ inline std::string Job(const std::vector<Item>& items)
                  std::to_string(it.pts[1].x) + " " + std::to_string(it.pts[1].y) + "\n";
             continue;
         }
+        if (it.kind == CLIP) {
+            s += it.pts.empty() ? "clip none\n"
+                                : "clip rect " + std::to_string(it.pts[0].x) + " " + std::to_string(it.pts[0].y) + " " +
+                                      std::to_string(it.pts[1].x) + " " + std::to_string(it.pts[1].y) + "\n";
+            continue;
+        }
         if (it.kind == STROKE) {
             s += std::string("pen ") + (it.cut ? "255 0 0 " : "0 0 0 ") + std::to_string(it.width);
             if (it.width > 1) s += std::string(" ") + it.join + " " + it.cap;
             s += "\n";
         }
-        for (size_t i = 0; i < it.pts.size(); i++)
-            s += std::string(i == 0 ? "move " : "line ") + std::to_string(it.pts[i].x) + " " +
-                 std::to_string(it.pts[i].y) + "\n";
+        s += "move " + std::to_string(it.pts[0].x) + " " + std::to_string(it.pts[0].y) + "\n";
+        for (size_t i = 1; i < it.pts.size(); i += it.curves ? 3 : 1) {
+            s += it.curves ? "bezier" : "line";
+            for (size_t k = i; k < i + (it.curves ? 3 : 1) && k < it.pts.size(); k++)
+                s += " " + std::to_string(it.pts[k].x) + " " + std::to_string(it.pts[k].y);
+            s += "\n";
+        }
         if (it.kind == POLYGON || it.closed) s += "close\n";
         s += it.kind == POLYGON ? "fill\n" : "stroke\n";
     }
@@ -76,9 +88,18 @@ inline std::string PostScript(const std::vector<Item>& items, long w, long h, in
                   72.0 / dpi, -72.0 / dpi);
     std::string s = buf;
     (void)w;
-    s += "0 setgray 10 setmiterlimit\n";
+    s += "0 setgray 10 setmiterlimit 0.05 setflat\n";
     for (const Item& it : items) {
         if (it.kind == STROKE && it.cut && !withCut) continue;
+        if (it.kind == CLIP) {
+            s += "initclip\n";
+            if (!it.pts.empty()) {
+                std::snprintf(buf, sizeof buf, "%ld %ld %ld %ld rectclip\n", k * it.pts[0].x, k * it.pts[0].y,
+                              k * (it.pts[1].x - it.pts[0].x), k * (it.pts[1].y - it.pts[0].y));
+                s += buf;
+            }
+            continue;
+        }
         long width = it.width > 1 ? it.width * k : 1;
         double d = it.kind == STROKE ? StrokeShift(width) : 0.0;
         s += "newpath\n";
@@ -91,8 +112,12 @@ inline std::string PostScript(const std::vector<Item>& items, long w, long h, in
             continue;
         }
         for (size_t i = 0; i < it.pts.size(); i++) {
+            bool last = !it.curves || i == 0 || i % 3 == 0;
             std::snprintf(buf, sizeof buf, "%.1f %.1f %s\n", k * it.pts[i].x + d, k * it.pts[i].y + d,
-                          i == 0 ? "moveto" : "lineto");
+                          i == 0      ? "moveto"
+                          : !last     ? ""
+                          : it.curves ? "curveto"
+                                      : "lineto");
             s += buf;
         }
         if (it.kind == POLYGON) {
