@@ -556,6 +556,16 @@ BOOL NextCoordinate(JobStream& s, NumberKind* pkind, long* pv)
         if (!IsSpace((char)c)) break;
         s.at++;
     }
+    // a number that ends within the block is read where it stands, in one pass
+    const char* b = s.buf.data() + s.at;
+    const char* e = s.buf.data() + s.end;
+    const char* q = b + (*b == '+');
+    std::from_chars_result fast = std::from_chars(q, e, *pv);
+    if (fast.ec == std::errc() && fast.ptr < e && IsSpace(*fast.ptr) && (q == b || (*q >= '0' && *q <= '9'))) {
+        *pkind = *pv < kCoordLow || *pv > kCoord ? NUMBER_OUT_OF_RANGE : NUMBER_OK;
+        s.at = (size_t)(fast.ptr - s.buf.data());
+        return TRUE;
+    }
     size_t p = s.at;
     for (;;) {
         while (p < s.end && !IsSpace(s.buf[p])) p++;
@@ -661,6 +671,22 @@ BOOL HasComment(const std::string& text)
     return FALSE;
 }
 
+// A line command after its name: its points go to the line command before
+// when it is one of the open figure (*pempty then), else to *pc.
+BOOL ReadLineCommand(LineReader& r, JobStream& s, std::vector<JobCommand>* pcmds, BOOL figure, size_t* pcPath,
+                     JobCommand* pc, BOOL* pempty)
+{
+    pc->op = OP_LINE;
+    pc->line = r.line;
+    pc->winding = FALSE;
+    JobCommand* pinto = nullptr;
+    if (figure) pinto = !pcmds->empty() && pcmds->back().op == OP_LINE ? &pcmds->back() : pc;
+    if (!ReadLinePoints(r, s, pinto, pcPath)) return FALSE;
+    if (!figure) return r.Expected("move X Y to start a figure before this command");
+    *pempty = pinto != pc;
+    return TRUE;
+}
+
 // One line of the job from the stream. A line command's numbers become its
 // points (in the last command when it is a line of the open figure); any other
 // command's line is read whole, up to KVPRINT_COMMAND_MAX bytes. FALSE with the
@@ -675,6 +701,10 @@ BOOL ReadCommand(LineReader& r, JobStream& s, std::vector<JobCommand>* pcmds, BO
         return TRUE;
     }
     r.line++;
+    if (s.end - s.at > 4 && std::memcmp(s.buf.data() + s.at, "line", 4) == 0 && IsSpace(s.buf[s.at + 4])) {
+        s.at += 4;  // the common case read at once
+        return ReadLineCommand(r, s, pcmds, figure, pcPath, pc, pempty);
+    }
     std::string text, first;
     size_t cchFirst = 0;
     BOOL bCut = FALSE;  // text lost a character to the limit
@@ -701,17 +731,7 @@ BOOL ReadCommand(LineReader& r, JobStream& s, std::vector<JobCommand>* pcmds, BO
         return TRUE;
     }
     *pempty = FALSE;
-    if (first == "line") {
-        pc->op = OP_LINE;
-        pc->line = r.line;
-        pc->winding = FALSE;
-        JobCommand* pinto = nullptr;
-        if (figure) pinto = !pcmds->empty() && pcmds->back().op == OP_LINE ? &pcmds->back() : pc;
-        if (!ReadLinePoints(r, s, pinto, pcPath)) return FALSE;
-        if (!figure) return r.Expected("move X Y to start a figure before this command");
-        if (pinto != pc) *pempty = TRUE;  // held by the command before
-        return TRUE;
-    }
+    if (first == "line") return ReadLineCommand(r, s, pcmds, figure, pcPath, pc, pempty);
     // the rest of the line as it is
     while (s.at < s.end || More(s, s.at)) {
         const char* p = s.buf.data() + s.at;
@@ -758,8 +778,8 @@ BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* 
     BOOL figure = FALSE;  // a figure is open for line, bezier and close
     size_t cPath = 0;     // points of the open path
     BOOL ok = TRUE;
+    JobCommand c{};  // made anew only once it is kept
     for (;;) {
-        JobCommand c{};
         BOOL empty = FALSE, end = FALSE;
         if (!ReadCommand(r, s, pcmds, figure, &cPath, &c, &empty, &end)) {
             ok = FALSE;
@@ -790,6 +810,7 @@ BOOL ReadJobFile(const char* path, std::vector<JobCommand>* pcmds, std::string* 
         if (!ok) break;
         cPath += cAdd;
         pcmds->push_back(std::move(c));
+        c = JobCommand{};
     }
     close(s.fd);
     return ok;
