@@ -209,20 +209,32 @@ std::vector<Item> Shifted(std::vector<Item> items, long dx, long dy)
 
 TEST_F(BandGeometryTest, LinesAndPolygonsAcrossBandSeamsAgreeWithinOneDot)
 {
-    // Photo use: on the page of 1,574 x 629 dots, bands of a quarter of 2 MB
-    // hold 336 rows of 1,584 pixels; the drawing crosses the seam.
-    const FormCase c = {"Korvanta TIFF", "--set uses=photo", "tiff", "group4", 0, "--set papersize=400,1000"};
+    // Photo use on a page of 1,574 x 629 dots: a quarter of 2 MB holds 336
+    // rows of 1,584 pixels, or turned, strips of 832 columns of 640 pixels;
+    // the drawing crosses the seams. Error diffusion in CAD use (a byte a
+    // pixel, the whole 2 MB) holds the page in one band of byte planes.
+    const char* const paper = "--set papersize=400,1000";
+    const FormCase cases[] = {
+        {"Korvanta TIFF", "--set uses=photo", "tiff", "group4", 0, paper},
+        {"Korvanta TIFF", "--set uses=photo --set rotate=90", "tiff", "group4", 90, paper},
+        {"Korvanta TIFF", "--set uses=photo --set rotate=270 --set compression=6", "tiff", "packbits", 270, paper},
+        {"Korvanta TIFF", "--set dithering=diffusion --set rotate=180", "tiff", "group4", 180, paper},
+    };
     std::vector<Item> items = LinesAndPolygons();
-    for (const Item& it : Shifted(Rectangles(), 500, 150)) items.push_back(it);
-    Picture drv, gs;
-    size_t other = 0;
-    ASSERT_TRUE(Driver(c, c.paper, items, &drv, &other));
-    ASSERT_EQ(drv.cx, 1574);
-    ASSERT_EQ(drv.cy, 629);
-    ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
-    std::string a, b;
-    EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
-    EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+    for (const Item& it : Shifted(LinesAndPolygons(), 650, 200)) items.push_back(it);
+    for (const Item& it : Shifted(Rectangles(), 1100, 150)) items.push_back(it);
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.sets);
+        Picture drv, gs;
+        size_t other = 0;
+        ASSERT_TRUE(Driver(c, c.paper, items, &drv, &other));
+        ASSERT_EQ(drv.cx, 1574);
+        ASSERT_EQ(drv.cy, 629);
+        ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
+        std::string a, b;
+        EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
+        EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+    }
 }
 
 // Single segments in sixteen directions from a centre, for each width, and
