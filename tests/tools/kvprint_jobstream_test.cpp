@@ -72,8 +72,8 @@ protected:
         wait4(pid, &st, 0, &ru);
         return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFile(err), ru.ru_maxrss};
     }
-    // Writes "move 0 0", then "line" and count copies of piece, then the tail.
-    std::string BigJob(const std::string& name, const std::string& piece, size_t count, const std::string& tail)
+    // Writes "move 0 0", then "line" and count copies of the unit, then the tail.
+    std::string BigJob(const std::string& name, const std::string& unit, size_t count, const std::string& tail)
     {
         std::string path = dir + "/" + name;
         FILE* f = std::fopen(path.c_str(), "wb");
@@ -81,7 +81,7 @@ protected:
         std::fputs("move 0 0\nline", f);
         std::string chunk;
         for (size_t i = 0; i < count; i++) {
-            chunk += piece;
+            chunk += unit;
             if (chunk.size() >= 65536 || i + 1 == count) {
                 std::fwrite(chunk.data(), 1, chunk.size(), f);
                 chunk.clear();

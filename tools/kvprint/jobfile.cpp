@@ -502,7 +502,7 @@ NumberKind Coordinate(const char* p, const char* e, long* pv)
     return NUMBER_OK;
 }
 
-// A word longer than the read block, seen a piece at a time: the same reading as Coordinate.
+// A word longer than the read block, seen a block at a time: the same reading as Coordinate.
 struct LongNumber {
     int state;              // 0 before the sign, 1 after it, 2 in the digits
     BOOL bNegative, bNone;  // bNone: a character that is no digit
@@ -571,7 +571,7 @@ BOOL NextCoordinate(JobStream& s, NumberKind* pkind, long* pv)
         while (p < s.end && !IsSpace(s.buf[p])) p++;
         if (p < s.end || s.eof) break;
         if (s.at == 0 && s.end == s.buf.size()) {
-            // a word longer than the block: read a piece at a time
+            // a word longer than the block: read a block at a time
             LongNumber n{};
             for (;;) {
                 while (p < s.end && !IsSpace(s.buf[p])) p++;

@@ -77,9 +77,9 @@ struct JobCommand {
     // line: the points in 28.4 fixed point, in blocks filled one after the other;
     // the lines that follow one another in a figure are held by one command
     std::vector<std::vector<POINTFIX>> points;
-    BOOL winding;            // fill and strokefill
-    std::string bytes;       // passthrough; brush pattern: the 8 pattern rows, top first, leftmost dot in bit 7
-    KVPRINT_IMAGE image;     // image: the picture and, when bMask, its one-bit mask
+    BOOL winding;         // fill and strokefill
+    std::string bytes;    // passthrough; brush pattern: the 8 pattern rows, top first, leftmost dot in bit 7
+    KVPRINT_IMAGE image;  // image: the picture and, when bMask, its one-bit mask
     KVPRINT_IMAGE mask;
     BOOL bMask = FALSE;
     std::u16string text;  // text: the string; font: the face name (empty: the engine's own)
