@@ -164,6 +164,8 @@ TEST_F(BandGeometryTest, WideLinesAndPolygonsAgreeWithinOneDotOfEveryEdge)
     Picture drv, gs;
     size_t other = 0;
     ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
+    ASSERT_EQ(drv.cx, 393);
+    ASSERT_EQ(drv.cy, 393);
     ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
     ASSERT_GT(scene::Dots(gs), 20000u);
     std::string a, b;
@@ -191,6 +193,10 @@ TEST_F(BandGeometryTest, EveryStreamFormDecodesIntoThePageGhostscriptDraws)
         Picture drv, gs;
         size_t other = 0;
         ASSERT_TRUE(Driver(c, c.paper, items, &drv, &other));
+        // The whole printable area: 40 mm at 400 dpi, or 70 mm less the margins at 300 dpi.
+        long side = std::string(c.form) == "rtl" ? 472 : 629;
+        ASSERT_EQ(drv.cx, side);
+        ASSERT_EQ(drv.cy, side);
         EXPECT_EQ(other, 0u) << "black ink only";
         ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
         std::string a, b;
@@ -284,6 +290,8 @@ TEST_F(BandGeometryTest, EveryDirectionAndTurnAgreesWithinOneDot)
         Picture drv, gs;
         size_t other = 0;
         ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
+        ASSERT_EQ(drv.cx, 393);
+        ASSERT_EQ(drv.cy, 393);
         ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
         std::string a, b;
         EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
@@ -325,6 +333,8 @@ TEST_F(BandGeometryTest, ClippedStrokesAndPolygonsAgreeWithinOneDot)
     Picture drv, gs;
     size_t other = 0;
     ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
+    ASSERT_EQ(drv.cx, 393);
+    ASSERT_EQ(drv.cy, 393);
     ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
     std::string a, b;
     EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
