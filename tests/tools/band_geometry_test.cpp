@@ -341,4 +341,36 @@ TEST_F(BandGeometryTest, ClippedStrokesAndPolygonsAgreeWithinOneDot)
     EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
 }
 
+// Wide strokes along the axes in a style of the application's own (ten
+// entries, so that no device line type stands in for it): the dashes lie
+// where Ghostscript's do, on straight runs and round corners, with each
+// end's cap.
+TEST_F(BandGeometryTest, DashedWideStrokesAlongTheAxesAgreeWithinOneDot)
+{
+    const std::vector<long> style = {30, 10, 20, 10, 5, 12, 30, 10, 20, 10};
+    std::vector<Item> items;
+    const struct {
+        long width;
+        const char* join;
+        const char* cap;
+    } pens[] = {{6, "miter", "flat"}, {9, "round", "round"}, {14, "bevel", "flat"}, {7, "miter", "square"}};
+    for (int i = 0; i < 4; i++) {
+        Item h{scene::STROKE, {{20, 25 + 30L * i}, {370, 25 + 30L * i}}};
+        Item corner{scene::STROKE, {{30 + 50L * i, 150}, {30 + 50L * i, 250 + 35L * i}, {370, 250 + 35L * i}}};
+        for (Item* it : {&h, &corner}) {
+            it->width = pens[i].width, it->join = pens[i].join, it->cap = pens[i].cap, it->dashes = style;
+            items.push_back(*it);
+        }
+    }
+    Picture drv, gs;
+    size_t other = 0;
+    ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
+    ASSERT_EQ(drv.cx, 393);
+    ASSERT_EQ(drv.cy, 393);
+    ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
+    std::string a, b;
+    EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
+    EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+}
+
 }  // namespace

@@ -29,9 +29,10 @@ struct Item {
     long width = 1;       // STROKE: pen width in dots
     const char* join = "round";
     const char* cap = "round";
-    bool closed = false;  // STROKE: the path is closed
-    bool cut = false;     // STROKE: drawn in a cutting colour (pure red), as a print-and-cut model takes it
-    bool curves = false;  // STROKE, POLYGON: the points after the first are Bezier curves, three a curve
+    bool closed = false;            // STROKE: the path is closed
+    bool cut = false;               // STROKE: drawn in a cutting colour (pure red), as a print-and-cut model takes it
+    bool curves = false;            // STROKE, POLYGON: the points after the first are Bezier curves, three a curve
+    std::vector<long> dashes = {};  // STROKE: a style of the application's own, dash and gap lengths in dots
 };
 
 // The kvprint job of the items.
@@ -54,6 +55,11 @@ inline std::string Job(const std::vector<Item>& items)
             s += std::string("pen ") + (it.cut ? "255 0 0 " : "0 0 0 ") + std::to_string(it.width);
             if (it.width > 1) s += std::string(" ") + it.join + " " + it.cap;
             s += "\n";
+            if (!it.dashes.empty()) {
+                s += "style custom";
+                for (long d : it.dashes) s += " " + std::to_string(d);
+                s += "\n";
+            }
         }
         s += "move " + std::to_string(it.pts[0].x) + " " + std::to_string(it.pts[0].y) + "\n";
         for (size_t i = 1; i < it.pts.size(); i += it.curves ? 3 : 1) {
@@ -64,6 +70,7 @@ inline std::string Job(const std::vector<Item>& items)
         }
         if (it.kind == POLYGON || it.closed) s += "close\n";
         s += it.kind == POLYGON ? "fill\n" : "stroke\n";
+        if (!it.dashes.empty()) s += "style solid\n";
     }
     return s;
 }
@@ -125,6 +132,9 @@ inline std::string PostScript(const std::vector<Item>& items, long w, long h, in
             continue;
         }
         if (it.closed) s += "closepath\n";
+        s += "[";
+        for (long dash : it.dashes) s += " " + std::to_string(k * dash);
+        s += " ] 0 setdash\n";
         bool narrow = width < 6;
         std::snprintf(buf, sizeof buf, "%ld setlinewidth %d setlinejoin %d setlinecap stroke\n", width,
                       narrow ? 1 : PsJoin(it.join), narrow ? 1 : PsCap(it.cap));
