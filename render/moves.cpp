@@ -10,6 +10,7 @@
 
 #define BIN_ONE_LIMIT 126    // largest positive one-byte binary coordinate (GetCoordLength's limits)
 #define BIN_TWO_LIMIT 32766  // largest positive two-byte binary coordinate
+#define BIN_SCALE_SAME 100   // the coordinate scale percentage that scales nothing
 
 // Bytes (0-3) of a binary coordinate held to the binary range: none for 0,
 // else the fewest two's-complement bytes that hold it, as GetCoordLength counts.
@@ -71,7 +72,12 @@ static void PutMoveDraw(PDEV* pdev, const POINTL* ppt, BOOL bDraw)
     switch (CommandForm(pdev)) {
     case CMDFORM_BINARY:
         DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
-        PutBinaryMoveDraw(pdev, bDraw ? OP_DRAW : OP_MOVE, BinaryScale(pdev, v[0]), BinaryScale(pdev, v[1]));
+        // at the usual scale of 100 % the scaling leaves every coordinate as it is
+        if (pdev->RasterScale != BIN_SCALE_SAME) {
+            v[0] = BinaryScale(pdev, v[0]);
+            v[1] = BinaryScale(pdev, v[1]);
+        }
+        PutBinaryMoveDraw(pdev, bDraw ? OP_DRAW : OP_MOVE, v[0], v[1]);
         break;
     case CMDFORM_HPGL2:
         DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
