@@ -226,19 +226,14 @@ BOOL TimedDispatch(KVENG_DEVICE* pdev, CALL* pc, const RECTL* prclBand)
     return ok;
 }
 
-// Plays a kept call in a band, its path through a view of the kept points.
-BOOL Replay(KVENG_DEVICE* pdev, const CALL* pkept, const RECTL* prclBand)
+// Plays kept call i in a band, its path through a view of the kept points.
+BOOL Replay(KVENG_DEVICE* pdev, size_t i, const RECTL* prclBand)
 {
-    CALL c = *pkept;
-    KVENG_PATH view;
-    const KVENG_JPATH* pjp = c.pjpath;
-    if (pjp) {
-        KvEngPathViewInit(&view, pjp->fl, pjp->cCurves, pjp->apt, pjp->cpt, pjp->aseg, pjp->cseg, pjp->afig, pjp->cfig,
-                          pjp->cptChunk);
-        c.ppath = &view;
-    }
+    CALL c;
+    KVENG_JVIEW view;
+    BOOL bPath = KvEngJournalCall(pdev->pjournal, i, &c, &view);
     BOOL ok = TimedDispatch(pdev, &c, prclBand);
-    if (pjp) KvEngPathViewEnd(&view);
+    if (bPath) KvEngPathViewEnd(&view.path);
     return ok;
 }
 
@@ -497,7 +492,7 @@ BOOL KvEngEndPage(KVENG_DEVICE* pdev)
                 }
                 RECTL rclBand = {ptl.x, ptl.y, ptl.x + sizl.cx, ptl.y + sizl.cy};
                 KvEngLog("band %u at (%d,%d)", pdev->cBandsLast, ptl.x, ptl.y);
-                for (const CALL& c : pdev->pjournal->calls) Replay(pdev, &c, &rclBand);
+                for (size_t i = 0; i < pdev->pjournal->calls.size(); i++) Replay(pdev, i, &rclBand);
                 pdev->cBandsLast++;
                 pdev->counters.cBands++;
                 KvEngLog("DrvNextBand");

@@ -44,25 +44,92 @@ void* Keep(KVENG_JOURNAL* pj, const void* pv, size_t cb)
     return p;
 }
 
-// The path's points, runs and figures as the journal keeps them.
-BOOL KeepPath(KVENG_JOURNAL* pj, KVENG_CALL* pc)
+// What a kept call holds besides the common fields: set for transforms,
+// stroke-and-fill, blits and hosted calls.
+struct JEXTRA {
+    KVENG_XFORM* pxf;
+    KVENG_BRUSH* pbrFill;
+    KVENG_BITMAP* pbm;
+    KVENG_XLATE* pxlate;
+    const KVENG_CALLOPS* pops;
+    void* pvHosted;
+    RECTL rclTrg;
+    POINTL ptlSrc;
+};
+
+// A kept path: its points follow, then its runs and figures unless it is one
+// open or closed polyline from its first point (JPATH_POLYLINE).
+#define JPATH_POLYLINE 0x1
+#define JPATH_CLOSED 0x2
+struct JPATH {
+    ULONG cpt, cseg, cfig;
+    FLONG flKept;  // JPATH_ bits
+    FLONG fl;      // the path's PATHOBJ fields
+    ULONG cCurves;
+    ULONG cptChunk;
+    ULONG ulPad;
+};
+
+}  // namespace
+
+// A kept call: the common fields; a JPATH follows when bPath.
+struct KVENG_JCALL {
+    BYTE kind;
+    BYTE bPath;
+    USHORT usPad;
+    MIX mix;
+    FLONG flOptions;
+    ROP4 rop4;
+    KVENG_CLIP* pclip;
+    KVENG_BRUSH* pbr;
+    KVENG_LINEATTRS* pla;
+    JEXTRA* pextra;  // null when it would hold nothing
+    POINTL ptlBrushOrg;
+};
+
+namespace {
+
+// TRUE when a path is one polyline from its first point: one figure of one run of lines.
+BOOL IsPolyline(const KVENG_PATH* p)
 {
-    const KVENG_PATH* p = pc->ppath;
-    if (!p || p->tag != KVENG_TAG_PATH) return TRUE;
-    KVENG_JPATH* pjp = (KVENG_JPATH*)Take(pj, sizeof(KVENG_JPATH));
-    if (!pjp) return FALSE;
-    pjp->apt = (const POINTFIX*)Keep(pj, p->aptfx, p->cpt * sizeof(POINTFIX));
-    pjp->aseg = (const KVENG_SEG*)Keep(pj, p->aseg, p->cseg * sizeof(KVENG_SEG));
-    pjp->afig = (const KVENG_FIGURE*)Keep(pj, p->afig, p->cfig * sizeof(KVENG_FIGURE));
-    if (!pjp->apt || !pjp->aseg || !pjp->afig) return FALSE;
+    return p->cfig == 1 && p->cseg == 1 && p->afig[0].iStart == 0 && p->afig[0].iFirstSeg == 0 &&
+           p->afig[0].cSeg == 1 && !p->aseg[0].bBezier && p->aseg[0].iFirst == 1 && p->aseg[0].c + 1 == p->cpt;
+}
+
+// The call record with its path's points (runs and figures where needed) in the blocks.
+KVENG_JCALL* KeepCall(KVENG_JOURNAL* pj, const KVENG_CALL* pc)
+{
+    const KVENG_PATH* p = pc->ppath && pc->ppath->tag == KVENG_TAG_PATH ? pc->ppath : nullptr;
+    BOOL bPoly = p && IsPolyline(p);
+    size_t cb = sizeof(KVENG_JCALL);
+    if (p) {
+        cb += sizeof(JPATH) + p->cpt * sizeof(POINTFIX);
+        if (!bPoly) cb += p->cseg * sizeof(KVENG_SEG) + p->cfig * sizeof(KVENG_FIGURE);
+    }
+    KVENG_JCALL* pjc = (KVENG_JCALL*)Take(pj, cb);
+    if (!pjc) return nullptr;
+    memset(pjc, 0, sizeof *pjc);
+    pjc->kind = (BYTE)pc->kind;
+    pjc->bPath = p != nullptr;
+    if (!p) return pjc;
+    JPATH* pjp = (JPATH*)(pjc + 1);
     pjp->cpt = p->cpt;
     pjp->cseg = p->cseg;
     pjp->cfig = p->cfig;
+    pjp->flKept = bPoly ? JPATH_POLYLINE | (p->afig[0].bClosed ? JPATH_CLOSED : 0) : 0;
     pjp->fl = p->po.fl;
     pjp->cCurves = p->po.cCurves;
     pjp->cptChunk = p->cptChunk;
-    pc->pjpath = pjp;
-    return TRUE;
+    pjp->ulPad = 0;
+    BYTE* pb = (BYTE*)(pjp + 1);
+    memcpy(pb, p->aptfx, p->cpt * sizeof(POINTFIX));
+    pb += p->cpt * sizeof(POINTFIX);
+    if (!bPoly) {
+        memcpy(pb, p->aseg, p->cseg * sizeof(KVENG_SEG));
+        pb += p->cseg * sizeof(KVENG_SEG);
+        memcpy(pb, p->afig, p->cfig * sizeof(KVENG_FIGURE));
+    }
+    return pjc;
 }
 
 // Line attributes equal to kept ones, their style arrays included.
@@ -144,7 +211,11 @@ void KvEngReleaseCall(KVENG_CALL* pc)
 
 BOOL KvEngJournalAdd(KVENG_JOURNAL* pj, KVENG_CALL* pc)
 {
-    if (!KeepPath(pj, pc) || !KeepLineAttrs(pj, pc) || !KeepXlate(pj, pc)) {
+    KVENG_JCALL* pjc = KeepCall(pj, pc);
+    BOOL bExtra = pc->pxf || pc->pbrFill || pc->pbm || pc->pxlate || pc->pops || pc->rclTrg.left || pc->rclTrg.top ||
+                  pc->rclTrg.right || pc->rclTrg.bottom || pc->ptlSrc.x || pc->ptlSrc.y;
+    JEXTRA* px = pjc && bExtra ? (JEXTRA*)Take(pj, sizeof(JEXTRA)) : nullptr;
+    if (!pjc || (bExtra && !px) || !KeepLineAttrs(pj, pc) || !KeepXlate(pj, pc)) {
         KvEngReleaseCall(pc);
         return FALSE;
     }
@@ -153,13 +224,77 @@ BOOL KvEngJournalAdd(KVENG_JOURNAL* pj, KVENG_CALL* pc)
     pc->ppath = nullptr;
     ShareSolidBrush(pj, &pc->pbr);
     ShareSolidBrush(pj, &pc->pbrFill);
-    pj->calls.push_back(*pc);
+    pjc->mix = pc->mix;
+    pjc->flOptions = pc->flOptions;
+    pjc->rop4 = pc->rop4;
+    pjc->pclip = pc->pclip;
+    pjc->pbr = pc->pbr;
+    pjc->pla = pc->pla;
+    pjc->ptlBrushOrg = pc->ptlBrushOrg;
+    if (px) {
+        px->pxf = pc->pxf;
+        px->pbrFill = pc->pbrFill;
+        px->pbm = pc->pbm;
+        px->pxlate = pc->pxlate;
+        px->pops = pc->pops;
+        px->pvHosted = pc->pvHosted;
+        px->rclTrg = pc->rclTrg;
+        px->ptlSrc = pc->ptlSrc;
+        pjc->pextra = px;
+    }
+    pj->calls.push_back(pjc);
+    return TRUE;
+}
+
+BOOL KvEngJournalCall(const KVENG_JOURNAL* pj, size_t i, KVENG_CALL* pc, KVENG_JVIEW* pview)
+{
+    const KVENG_JCALL* pjc = pj->calls[i];
+    memset(pc, 0, sizeof *pc);
+    pc->kind = (KVENG_CALLKIND)pjc->kind;
+    pc->pclip = pjc->pclip;
+    pc->pbr = pjc->pbr;
+    pc->pla = pjc->pla;
+    pc->ptlBrushOrg = pjc->ptlBrushOrg;
+    pc->mix = pjc->mix;
+    pc->flOptions = pjc->flOptions;
+    pc->rop4 = pjc->rop4;
+    if (const JEXTRA* px = pjc->pextra) {
+        pc->pxf = px->pxf;
+        pc->pbrFill = px->pbrFill;
+        pc->pbm = px->pbm;
+        pc->pxlate = px->pxlate;
+        pc->pops = px->pops;
+        pc->pvHosted = px->pvHosted;
+        pc->rclTrg = px->rclTrg;
+        pc->ptlSrc = px->ptlSrc;
+    }
+    if (!pjc->bPath) return FALSE;
+    const JPATH* pjp = (const JPATH*)(pjc + 1);
+    const POINTFIX* apt = (const POINTFIX*)(pjp + 1);
+    const KVENG_SEG* aseg = &pview->seg;
+    const KVENG_FIGURE* afig = &pview->fig;
+    if (pjp->flKept & JPATH_POLYLINE) {
+        pview->seg = KVENG_SEG{FALSE, 1, pjp->cpt - 1};
+        pview->fig = KVENG_FIGURE{0, 0, 1, (pjp->flKept & JPATH_CLOSED) != 0};
+    } else {
+        aseg = (const KVENG_SEG*)(apt + pjp->cpt);
+        afig = (const KVENG_FIGURE*)(aseg + pjp->cseg);
+    }
+    KvEngPathViewInit(&pview->path, pjp->fl, pjp->cCurves, apt, pjp->cpt, aseg, pjp->cseg, afig, pjp->cfig,
+                      pjp->cptChunk);
+    pc->ppath = &pview->path;
     return TRUE;
 }
 
 void KvEngJournalClear(KVENG_JOURNAL* pj)
 {
-    for (KVENG_CALL& c : pj->calls) KvEngReleaseCall(&c);
+    KVENG_CALL c;
+    KVENG_JVIEW view;
+    for (size_t i = 0; i < pj->calls.size(); i++) {
+        if (KvEngJournalCall(pj, i, &c, &view)) KvEngPathViewEnd(&view.path);
+        c.ppath = nullptr;  // the view is no reference
+        KvEngReleaseCall(&c);
+    }
     pj->calls.clear();
     pj->calls.shrink_to_fit();
     for (KVENG_JBLOCK& b : pj->blocks) free(b.pb);
@@ -172,5 +307,5 @@ void KvEngJournalClear(KVENG_JOURNAL* pj)
 
 size_t KvEngJournalSize(const KVENG_JOURNAL* pj)
 {
-    return pj->calls.capacity() * sizeof(KVENG_CALL) + pj->blocks.capacity() * sizeof(KVENG_JBLOCK) + pj->cbBlocks;
+    return pj->calls.capacity() * sizeof(KVENG_JCALL*) + pj->blocks.capacity() * sizeof(KVENG_JBLOCK) + pj->cbBlocks;
 }

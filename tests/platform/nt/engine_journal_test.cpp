@@ -24,6 +24,7 @@ struct SEEN {
     std::vector<std::pair<FIX, FIX>> apt;
     std::vector<LONG> style;
     ULONG iColor;
+    ULONG cFigures, cClosed;  // records that begin a figure, records that close one
 };
 
 struct JFAKE {
@@ -84,12 +85,15 @@ BOOL FakeStrokePath(SURFOBJ*, PATHOBJ* ppo, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ* pbo, 
 {
     SEEN s;
     s.iBand = f.bBanding ? f.iBand : -1;
+    s.cFigures = s.cClosed = 0;
     PATHDATA pd;
     PATHOBJ_vEnumStart(ppo);
     BOOL more;
     do {
         more = PATHOBJ_bEnum(ppo, &pd);
         for (ULONG i = 0; i < pd.count; i++) s.apt.push_back({pd.pptfx[i].x, pd.pptfx[i].y});
+        s.cFigures += (pd.flags & PD_BEGINSUBPATH) != 0;
+        s.cClosed += (pd.flags & PD_CLOSEFIGURE) != 0;
     } while (more);
     for (ULONG i = 0; pla && pla->pstyle && i < pla->cstyle; i++) s.style.push_back(pla->pstyle[i].l);
     s.iColor = pbo ? pbo->iSolidColor : 0xFFFFFFFFu;
@@ -168,12 +172,25 @@ std::vector<std::pair<FIX, FIX>> PointsOf(LONG x, LONG y, ULONG n)
 TEST_F(EngineJournal, EveryBandPlaysTheCallsAsTheyWereMade)
 {
     Open(TRUE, 3);
-    // Three strokes of their own pen, style and path; the host changes and
-    // drops everything after each call, as kvprint does with its path and pen.
-    const ULONG acolor[] = {0x00FF0000, 0x00FF0000, 0x000000FF};
-    const LONG astyle[][2] = {{3, 1}, {3, 1}, {7, 2}};
-    for (int i = 0; i < 3; i++) {
+    // Four strokes of their own pen, style and path (an open polyline, a
+    // closed one, and two of two figures); the host changes and drops
+    // everything after each call, as kvprint does with its path and pen.
+    const ULONG acolor[] = {0x00FF0000, 0x00FF0000, 0x000000FF, 0x000000FF};
+    const LONG astyle[][2] = {{3, 1}, {3, 1}, {7, 2}, {7, 2}};
+    const int kCalls = 4;
+    std::vector<std::vector<std::pair<FIX, FIX>>> want;
+    for (int i = 0; i < kCalls; i++) {
         KVENG_PATH* p = Polyline(10 * i, 5, 4 + i);
+        want.push_back(PointsOf(10 * i, 5, 4 + i));
+        if (i == 1) KvEngPathClose(p);
+        if (i >= 2) {
+            // a second figure, closed on the last call
+            KvEngPathMoveTo(p, LTOFX(500), LTOFX(7));
+            KvEngPathLineTo(p, LTOFX(520), LTOFX(9));
+            if (i == 3) KvEngPathClose(p);
+            want.back().push_back({LTOFX(500), LTOFX(7)});
+            want.back().push_back({LTOFX(520), LTOFX(9)});
+        }
         KVENG_BRUSH* pen = KvEngCreateSolidBrush(acolor[i]);
         KVENG_LINEATTRS kla;
         KvEngLineAttrsInit(&kla, KVENG_PEN_SOLID, 0);
@@ -190,16 +207,20 @@ TEST_F(EngineJournal, EveryBandPlaysTheCallsAsTheyWereMade)
         KvEngReleaseBrush(pen);
     }
     EXPECT_TRUE(f.seen.empty());
-    EXPECT_EQ(KvEngJournalCount(&dev), 3u);
+    EXPECT_EQ(KvEngJournalCount(&dev), (ULONG)kCalls);
     EXPECT_EQ(KvEngPathsLive(), 0);    // the journal keeps the points, not the paths
-    EXPECT_EQ(KvEngBrushesLive(), 2);  // the two equal red pens are kept as one
+    EXPECT_EQ(KvEngBrushesLive(), 2);  // equal pens in a row are kept as one
     ASSERT_TRUE(KvEngEndPage(&dev));
-    ASSERT_EQ(f.seen.size(), 9u);
+    const ULONG acFigures[] = {1, 1, 2, 2}, acClosed[] = {0, 1, 0, 1};
+    ASSERT_EQ(f.seen.size(), 3u * kCalls);
     for (size_t k = 0; k < f.seen.size(); k++) {
         const SEEN& s = f.seen[k];
-        int i = (int)(k % 3);
-        EXPECT_EQ(s.iBand, (LONG)(k / 3));
-        EXPECT_EQ(s.apt, PointsOf(10 * i, 5, 4 + i)) << "call " << i << " band " << s.iBand;
+        int i = (int)(k % kCalls);
+        SCOPED_TRACE("call " + std::to_string(i) + " band " + std::to_string(s.iBand));
+        EXPECT_EQ(s.iBand, (LONG)(k / kCalls));
+        EXPECT_EQ(s.apt, want[i]);
+        EXPECT_EQ(s.cFigures, acFigures[i]);
+        EXPECT_EQ(s.cClosed, acClosed[i]);
         EXPECT_EQ(s.style, (std::vector<LONG>{astyle[i][0], astyle[i][1]}));
         EXPECT_EQ(s.iColor, acolor[i]);
     }
@@ -232,7 +253,7 @@ TEST_F(EngineJournal, AKeptPathCostsItsPointsAndLittleMore)
         KvEngReleaseBrush(pen);
     }
     size_t cbEach = (KvEngJournalBytes(&dev) - cb) / kStrokes;
-    EXPECT_LE(cbEach, (size_t)512) << "bytes a one-segment stroke costs";
+    EXPECT_LE(cbEach, (size_t)128) << "bytes a one-segment stroke costs (its record, two points, its index entry)";
     EXPECT_EQ(KvEngBrushesLive(), 1);
     ASSERT_TRUE(KvEngEndPage(&dev));
     ASSERT_EQ(f.seen.size(), 2u * (kStrokes + 1));
