@@ -282,4 +282,39 @@ TEST_F(BandRulesTest, LargestRasterScaleAndStylesOfNoLengthStayInTheBandAndTheCl
     for (LONG y = 0; y < 48; y++) EXPECT_EQ(RigRow(&rig, y), y >= 27 ? "27-63" : "") << y;
 }
 
+TEST_F(BandRulesTest, MonochromeWithoutHalftoneMakesSolidAndHatchColoursBlackOrWhite)
+{
+    Start([](DRIVERDEVMODE* dm) { dm->dmExtra.OptionFlags &= ~OF_Halftone; });
+    struct Case {
+        const char* what;
+        ULONG hatch;  // HS_* + 1, 0 for a solid brush
+        ULONG fore, back;
+        BYTE before;
+        BYTE line, between;  // the band bytes afterwards on a hatch line and between the lines (solid: both)
+    } cases[] = {
+        {"light grey solid", 0, 0xE0E0E0, 0, 0x00, 0xFF, 0xFF},
+        {"white solid over ink", 0, 0xFFFFFF, 0, 0xFF, 0x00, 0x00},
+        {"light grey hatch on dark grey", HS_HORIZONTAL + 1, 0xE0E0E0, 0x202020, 0xFF, 0xFF, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SwapBand(0, 0, 64, 32);
+        Paint(c.before);
+        KVENG_BRUSH* b =
+            Brush(c.hatch ? KvEngCreateHatchBrush(c.hatch - 1, c.fore, c.back) : KvEngCreateSolidBrush(c.fore));
+        ASSERT_TRUE(PaintRasterrize(pdev, &Clip({0, 0, 64, 32})->co, &b->bo, nullptr, 0x0D0D));
+        int lines = 0;
+        for (LONG y = 0; y < 32; y++) {
+            BYTE want = Byte(0, y) == c.line ? c.line : c.between;
+            lines += Byte(0, y) == c.line && c.line != c.between;
+            for (LONG x8 = 0; x8 < 8; x8++) EXPECT_EQ(Byte(x8, y), want) << x8 << "," << y;
+        }
+        if (c.hatch) {
+            EXPECT_GE(lines, 2);
+            EXPECT_LE(lines, 16);
+        }
+        EXPECT_TRUE(RigGuardsIntact(&rig));
+    }
+}
+
 }  // namespace
