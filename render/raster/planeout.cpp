@@ -4,13 +4,15 @@
 // blocks (90, 270); everything else is gathered pixel by pixel.
 #include "render/raster/planeout.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "render/raster/pageout.h"
 #include "render/raster/rotate.h"
 
-#define SLAB_POSITIONS 16  // positions of one slab of a turned band: 2 bytes of every band line
-#define BLOCK_LINES 8      // band lines of one block
+#define SLAB_POSITIONS 16    // positions of one slab of a turned band: 2 bytes of every band line
+#define BLOCK_LINES 8        // band lines of one block
+#define BLANK_SCAN_BYTES 64  // plane bytes looked at together for ink
 
 const PLANEMAP PlaneMap[PLANEMAP_ROWS] = {
     {0, 0, MAP_R, MAP_X},        {90, 0, MAP_X, MAP_LAST_R},      {180, 0, MAP_LAST_R, MAP_LAST_X},
@@ -128,6 +130,36 @@ static void vTurnSlab(const RASTERCTX* ctx, int p, LONG s, LONG cjTurned, BOOL b
     }
 }
 
+// TRUE when the n bytes from pb are all 0, a word at a time.
+static BOOL bZeroBytes(const BYTE* pb, int64_t n)
+{
+    int64_t i = 0;
+    for (; i + BLANK_SCAN_BYTES <= n; i += BLANK_SCAN_BYTES) {
+        uint64_t any = 0;
+        for (int k = 0; k < BLANK_SCAN_BYTES; k += 8) {
+            uint64_t w;
+            std::memcpy(&w, pb + i + k, sizeof w);
+            any |= w;
+        }
+        if (any) return FALSE;
+    }
+    for (; i < n; i++)
+        if (pb[i]) return FALSE;
+    return TRUE;
+}
+
+// TRUE when the part of plane p that the slabs turn (the first 2 x slabs
+// bytes of each of the cxRaster band lines) holds no ink: its turn is blank.
+static BOOL bBlankSlabs(const RASTERCTX* ctx, int p, LONG slabs)
+{
+    const BYTE* plane = ctx->pjPlane[p];
+    LONG used = 2 * slabs, cx = ctx->cxRaster;
+    if (used == ctx->cjBandRow) return bZeroBytes(plane, (int64_t)cx * used);
+    for (LONG line = 0; line < cx; line++)
+        if (!bZeroBytes(plane + (int64_t)line * ctx->cjBandRow, used)) return FALSE;
+    return TRUE;
+}
+
 // Angles 90 and 270: the band's positions in slabs of 16, each slab turned
 // into 16 raster rows per plane. At 270 the slabs run from the first, at 90
 // from the last, so that either angle yields its rows in raster order.
@@ -141,9 +173,21 @@ static void vTurnedRows(const RASTERCTX* ctx)
     if (slabs > ctx->cjBandRow / 2) slabs = ctx->cjBandRow / 2;
     for (int p = 0; p < ctx->cPlanes; p++)
         if (!ctx->pjPlane[p] || !ctx->pRotateRow[p]) return;
+    // A plane without ink in this band is not walked: its turned rows are
+    // cleared instead (before every slab, since the row writer changes them).
+    BOOL blank[RASTER_PLANES_MAX];
+    LONG cj = RasterRowBytes(ctx);
+    for (int p = 0; p < ctx->cPlanes; p++) blank[p] = bBlankSlabs(ctx, p, slabs);
     for (LONG n = 0; n < slabs; n++) {
         LONG s = b90 ? slabs - 1 - n : n;
-        for (int p = 0; p < ctx->cPlanes; p++) vTurnSlab(ctx, p, s, cjTurned, b90);
+        for (int p = 0; p < ctx->cPlanes; p++) {
+            if (!blank[p]) {
+                vTurnSlab(ctx, p, s, cjTurned, b90);
+                continue;
+            }
+            for (LONG j = 0; j < ROTATE_BLOCK; j++)
+                std::memset(ctx->pRotateRow[p] + (int64_t)j * cjTurned, 0, (size_t)cj);
+        }
         for (LONG j = 0; j < ROTATE_BLOCK; j++) {
             LONG pos = b90 ? SLAB_POSITIONS * s + ROTATE_BLOCK - 1 - j : SLAB_POSITIONS * s + j;
             if (b90 && pos >= E) continue;
