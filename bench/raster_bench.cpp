@@ -7,7 +7,7 @@
 // by Ghostscript at the same resolution and size on one thread. Whole runs
 // are timed with their peak resident sizes (wait4). Figures only; nothing
 // here is timed by CI.
-//   raster_bench [SEGMENTS [AREAS]]
+//   raster_bench [SEGMENTS [AREAS]]  (scratch files in $TMPDIR, else /tmp)
 // (raster_bench --spawn RESULT PROGRAM ARGS... is the spawner the bench uses.)
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -362,9 +362,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "raster_bench: cannot load %s\n", driver.c_str());
         return 1;
     }
-    char dirTemplate[] = "/tmp/raster_bench.XXXXXX";
-    if (!mkdtemp(dirTemplate)) return 1;
-    std::string dir = dirTemplate;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/raster_bench.XXXXXX";
+    if (!mkdtemp(dir.data())) {
+        std::fprintf(stderr, "raster_bench: cannot make a folder in %s\n", tmp && *tmp ? tmp : "/tmp");
+        return 1;
+    }
     g_resultPath = dir + "/spawn.txt";
     char self[4096];
     ssize_t cch = readlink("/proc/self/exe", self, sizeof self - 1);
