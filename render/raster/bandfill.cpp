@@ -230,12 +230,10 @@ static void SolidBytes(const BANDTARGET* t, BYTE v, LONG y, BYTE pattern[2])
     }
 }
 
-// Writes the solid pattern over pixels [x0, x1) of a bit-plane row; the
-// pixels outside the span keep their bits.
-static void SolidSpan(BYTE* row, LONG x0, LONG x1, const BYTE pattern[2])
+// Writes the solid pattern over bytes b0 to b1 of a bit-plane row, the
+// first and last under their masks; the pixels outside keep their bits.
+static inline void SolidSpan(BYTE* row, LONG b0, LONG b1, BYTE m0, BYTE m1, const BYTE pattern[2])
 {
-    LONG b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
-    BYTE m0 = (BYTE)(0xFF >> (x0 & 7)), m1 = (BYTE)(0xFF << (7 - ((x1 - 1) & 7)));
     if (b0 == b1) {
         BYTE m = (BYTE)(m0 & m1);
         row[b0] = (BYTE)((row[b0] & ~m) | (pattern[b0 & 1] & m));
@@ -252,29 +250,44 @@ static void SolidSpan(BYTE* row, LONG x0, LONG x1, const BYTE pattern[2])
     for (LONG b = b0 + 1; b < b1; b++) row[b] = pattern[b & 1];
 }
 
-// Solid spans copied into ink planes: every pixel takes the ink's dot.
+// A stroke's next span is most likely on a neighbouring row: asks for those
+// bytes of the planes now (a hint only, nothing is read).
+static inline void AskNeighbours(const BANDTARGET* t, BYTE* const rows[], LONG y, LONG b)
+{
+    for (SHORT p = 0; p < t->cPlanes; p++) {
+        if (y + 1 < t->cy) __builtin_prefetch(rows[p] + t->cjRow + b, 1);
+        if (y > 0) __builtin_prefetch(rows[p] - t->cjRow + b, 1);
+    }
+}
+
+// Solid spans copied into ink planes: every pixel takes the ink's dot. The
+// rows, the patterns and each span's bytes and masks are worked out once for
+// all planes.
 static void SolidLines(const BANDTARGET* t, LONG count, const LONG* spans, const BYTE* fore)
 {
     LONG y = spans[1];
     if (y < 0 || y >= t->cy) return;
+    SHORT planes = t->cPlanes;
+    BYTE* rows[BAND_PLANES_MAX];
+    for (SHORT p = 0; p < planes; p++) rows[p] = t->pjPlane[p] + (LONGLONG)y * t->cjRow;
+    if (t->bBytePlanes) {
+        for (LONG i = 1; i < count; i++) {
+            LONG x0 = spans[2 * i], x1 = spans[2 * i + 1];
+            if (!BandSpan(t, y, &x0, &x1)) continue;
+            for (SHORT p = 0; p < planes; p++) std::memset(rows[p] + x0, fore[p], (size_t)(x1 - x0));
+            AskNeighbours(t, rows, y, x0);
+        }
+        return;
+    }
     BYTE pattern[BAND_PLANES_MAX][2];
-    if (!t->bBytePlanes)
-        for (SHORT p = 0; p < t->cPlanes; p++) SolidBytes(t, fore[p], y, pattern[p]);
+    for (SHORT p = 0; p < planes; p++) SolidBytes(t, fore[p], y, pattern[p]);
     for (LONG i = 1; i < count; i++) {
         LONG x0 = spans[2 * i], x1 = spans[2 * i + 1];
         if (!BandSpan(t, y, &x0, &x1)) continue;
-        for (SHORT p = 0; p < t->cPlanes; p++) {
-            BYTE* row = t->pjPlane[p] + (LONGLONG)y * t->cjRow;
-            if (t->bBytePlanes)
-                std::memset(row + x0, fore[p], (size_t)(x1 - x0));
-            else
-                SolidSpan(row, x0, x1, pattern[p]);
-            // A stroke's next span is most likely on a neighbouring row:
-            // ask for those bytes now (a hint only, nothing is read).
-            LONG b = t->bBytePlanes ? x0 : x0 >> 3;
-            if (y + 1 < t->cy) __builtin_prefetch(row + t->cjRow + b, 1);
-            if (y > 0) __builtin_prefetch(row - t->cjRow + b, 1);
-        }
+        LONG b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+        BYTE m0 = (BYTE)(0xFF >> (x0 & 7)), m1 = (BYTE)(0xFF << (7 - ((x1 - 1) & 7)));
+        for (SHORT p = 0; p < planes; p++) SolidSpan(rows[p], b0, b1, m0, m1, pattern[p]);
+        AskNeighbours(t, rows, y, b0);
     }
 }
 
