@@ -1,6 +1,6 @@
 // Window clipping of HP-GL/2 moves and draws (Cohen-Sutherland with the area
-// codes of the window last written); the native forms leave clipping to the
-// device and move and draw unclipped.
+// codes of the window last written), point by point or over a run of points;
+// the native forms leave clipping to the device and move and draw unclipped.
 #include "render/clipcmd.h"
 
 #include "platform/nt/winddi.h"
@@ -163,4 +163,32 @@ void ps_cliplineto(PDEV* pdev, const POINTL* ppt)
         }
     }
     pcgs->ptlCur = *ppt;
+}
+
+void ps_cliplinesto(PDEV* pdev, const POINTL* apt, ULONG c)
+{
+    if (CommandForm(pdev) != CMDFORM_HPGL2) {
+        ps_linesto(pdev, apt, c);
+        return;
+    }
+    CGS* pcgs = &pdev->cgs;
+    // Draws leave the window and the page height as they are: the edges hold for the whole run.
+    WINEDGES e = Edges(pdev);
+    const LONG H = pcgs->lDevHeight;
+    ULONG i = 0;
+    while (i < c) {
+        // From a start inside, the points inside follow as one run of plain draws.
+        ULONG j = i;
+        if (pcgs->sClipArea == 0) {
+            for (; j < c; j++) {
+                POINTL B = {apt[j].x, H - apt[j].y};
+                if (nArea(&e, &B)) break;
+            }
+        }
+        if (j > i) {
+            ps_linesto(pdev, apt + i, j - i);
+            i = j;
+        }
+        if (i < c) ps_cliplineto(pdev, &apt[i++]);
+    }
 }

@@ -24,3 +24,6 @@ LONG ymin_cal(const PDEV* pdev, const POINTL* p, const POINTL* q);
 void ps_clipmoveto(PDEV* pdev, const POINTL* ppt);
 // Draw clipped to the window: only the visible part is sent (HP-GL/2).
 void ps_cliplineto(PDEV* pdev, const POINTL* ppt);
+// Clipped draws to each of c points in turn, the bytes of c calls of
+// ps_cliplineto: draws that start and end inside the window go out as runs.
+void ps_cliplinesto(PDEV* pdev, const POINTL* apt, ULONG c);

@@ -1,6 +1,7 @@
 // Moves, draws, bare area points and Bezier segments in the three command
 // forms, unclipped: HP-GL/2 PU/PD, the binary move and draw opcodes, native
-// M/D and BZ, with family 5's 1/5080-inch scaling of the text form.
+// M/D and BZ, with family 5's 1/5080-inch scaling of the text form; and the
+// draws of a run of points, written in one loop per form.
 #include "render/moves.h"
 
 #include "render/cmdform.h"
@@ -8,9 +9,10 @@
 #include "render/output.h"
 #include "render/pdev.h"
 
-#define BIN_ONE_LIMIT 126    // largest positive one-byte binary coordinate (GetCoordLength's limits)
-#define BIN_TWO_LIMIT 32766  // largest positive two-byte binary coordinate
-#define BIN_SCALE_SAME 100   // the coordinate scale percentage that scales nothing
+#define BIN_ONE_LIMIT 126                     // largest positive one-byte binary coordinate (GetCoordLength's limits)
+#define BIN_TWO_LIMIT 32766                   // largest positive two-byte binary coordinate
+#define BIN_SCALE_SAME 100                    // the coordinate scale percentage that scales nothing
+#define BIN_DRAW_MAX (1 + 2 * BIN_COORD_MAX)  // bytes of the longest binary move or draw
 
 // Bytes (0-3) of a binary coordinate held to the binary range: none for 0,
 // else the fewest two's-complement bytes that hold it, as GetCoordLength counts.
@@ -41,18 +43,50 @@ static inline char* PutBinaryBytes(char* pc, LONG v, LONG n)
     return pc;
 }
 
-// Binary move or draw: opcode with the byte counts, then X and Y big-endian.
-static void PutBinaryMoveDraw(PDEV* pdev, BYTE base, LONG X, LONG Y)
+// Binary move or draw of a device point already scaled: opcode with the byte
+// counts, then X and Y big-endian; returns the new end.
+static inline char* PutBinaryMoveDrawAt(char* pc, BYTE base, LONG X, LONG Y)
 {
-    char scratch[1 + 2 * BIN_COORD_MAX];
     X = BinaryCoord(X);
     Y = BinaryCoord(Y);
     LONG nx = BinaryBytes(X), ny = BinaryBytes(Y);
-    char* ab = psreserve(pdev, scratch, sizeof scratch);
-    ab[0] = (char)(BYTE)(base + 4 * nx + ny);
-    char* pc = PutBinaryBytes(ab + 1, X, nx);
-    pc = PutBinaryBytes(pc, Y, ny);
-    pscommit(pdev, ab, pc);
+    *pc = (char)(BYTE)(base + 4 * nx + ny);
+    pc = PutBinaryBytes(pc + 1, X, nx);
+    return PutBinaryBytes(pc, Y, ny);
+}
+
+// The binary device point of a surface point: (x, H - y), scaled by RasterScale / 100 when it is not 100 %.
+static inline void BinaryPoint(const PDEV* pdev, const POINTL* ppt, BOOL bScale, LONG v[2])
+{
+    DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
+    if (bScale) {
+        v[0] = BinaryScale(pdev, v[0]);
+        v[1] = BinaryScale(pdev, v[1]);
+    }
+}
+
+// HP-GL/2 "PUx,y;" or "PDx,y;" of a device point; returns the new end.
+static inline char* PutHpgl2MoveDrawAt(char* pc, BOOL bDraw, LONG x, LONG y)
+{
+    *pc++ = 'P';
+    *pc++ = bDraw ? 'D' : 'U';
+    pc = PutDecimal(pc, x);
+    *pc++ = ',';
+    pc = PutDecimal(pc, y);
+    *pc++ = ';';
+    return pc;
+}
+
+// Native "Mx,y," or "Dx,y," + ETX of a device point; returns the new end.
+static inline char* PutTextMoveDrawAt(char* pc, BOOL bDraw, const LONG v[2])
+{
+    *pc++ = bDraw ? 'D' : 'M';
+    pc = PutDecimal(pc, v[0]);
+    *pc++ = ',';
+    pc = PutDecimal(pc, v[1]);
+    *pc++ = ',';
+    if (bDraw) *pc++ = ETX;
+    return pc;
 }
 
 // The device point of a surface point, scaled to 1/5080 inch on family 5 (text form).
@@ -67,37 +101,91 @@ static void PutMoveDraw(PDEV* pdev, const POINTL* ppt, BOOL bDraw)
 {
     char scratch[NUMLINE_MAX];
     char* line;
-    char* pc;
     LONG v[2];
     switch (CommandForm(pdev)) {
     case CMDFORM_BINARY:
-        DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
         // at the usual scale of 100 % the scaling leaves every coordinate as it is
-        if (pdev->RasterScale != BIN_SCALE_SAME) {
-            v[0] = BinaryScale(pdev, v[0]);
-            v[1] = BinaryScale(pdev, v[1]);
-        }
-        PutBinaryMoveDraw(pdev, bDraw ? OP_DRAW : OP_MOVE, v[0], v[1]);
+        BinaryPoint(pdev, ppt, pdev->RasterScale != BIN_SCALE_SAME, v);
+        line = psreserve(pdev, scratch, BIN_DRAW_MAX);
+        pscommit(pdev, line, PutBinaryMoveDrawAt(line, bDraw ? OP_DRAW : OP_MOVE, v[0], v[1]));
         break;
     case CMDFORM_HPGL2:
         DeviceCoord(pdev, ppt->x, ppt->y, &v[0], &v[1]);
-        pc = line = psreserve(pdev, scratch, sizeof scratch);
-        *pc++ = 'P';
-        *pc++ = bDraw ? 'D' : 'U';
-        pc = PutNumberList(pdev, pc, v, 2);
-        *pc++ = ';';
-        pscommit(pdev, line, pc);
+        line = psreserve(pdev, scratch, sizeof scratch);
+        pscommit(pdev, line, PutHpgl2MoveDrawAt(line, bDraw, v[0], v[1]));
         break;
     default:
         TextPoint(pdev, ppt, v);
-        pc = line = psreserve(pdev, scratch, sizeof scratch);
-        *pc++ = bDraw ? 'D' : 'M';
-        pc = PutNumberList(pdev, pc, v, 2);
-        if (bDraw) *pc++ = ETX;
-        pscommit(pdev, line, pc);
+        line = psreserve(pdev, scratch, sizeof scratch);
+        pscommit(pdev, line, PutTextMoveDrawAt(line, bDraw, v));
         break;
     }
     pdev->cgs.ptlCur = *ppt;
+}
+
+// The run writer of one form: draws to apt[i], apt[i + 1], ... straight into
+// the buffer while a whole command of cbMax bytes has room there (as psreserve
+// places it); returns the index of the first point not written, where the
+// buffer is too full (or output has failed) and one draw goes through
+// PutMoveDraw, which flushes as it always does.
+template <ULONG cbMax, typename PUT>
+static inline ULONG iPutRun(PDEV* pdev, const POINTL* apt, ULONG i, ULONG c, PUT put)
+{
+    if ((pdev->flState & FS_OUTPUTFAILED) || pdev->cjHeld + cbMax > pdev->cjBuffer) return i;
+    char* start = (char*)pdev->pbNext;
+    char* pc = start;
+    // the last place a command may start
+    const char* lim = start + (pdev->cjBuffer - pdev->cjHeld - cbMax);
+    for (; i < c && pc <= lim; i++) pc = put(pc, &apt[i]);
+    pscommit(pdev, start, pc);
+    return i;
+}
+
+// Draws to c points through a run writer, one draw of PutMoveDraw where the buffer is full.
+template <ULONG cbMax, typename PUT> static void PutDrawRuns(PDEV* pdev, const POINTL* apt, ULONG c, PUT put)
+{
+    ULONG i = 0;
+    while (i < c) {
+        i = iPutRun<cbMax>(pdev, apt, i, c, put);
+        if (i < c) PutMoveDraw(pdev, &apt[i++], TRUE);
+    }
+    pdev->cgs.ptlCur = apt[c - 1];
+}
+
+void ps_linesto(PDEV* pdev, const POINTL* apt, ULONG c)
+{
+    if (c == 0) return;
+    const LONG H = pdev->cgs.lDevHeight;
+    switch (CommandForm(pdev)) {
+    case CMDFORM_BINARY: {
+        const BOOL bScale = pdev->RasterScale != BIN_SCALE_SAME;
+        PutDrawRuns<BIN_DRAW_MAX>(pdev, apt, c, [pdev, bScale](char* pc, const POINTL* ppt) {
+            LONG v[2];
+            BinaryPoint(pdev, ppt, bScale, v);
+            return PutBinaryMoveDrawAt(pc, OP_DRAW, v[0], v[1]);
+        });
+        break;
+    }
+    case CMDFORM_HPGL2:
+        PutDrawRuns<NUMLINE_MAX>(pdev, apt, c, [H](char* pc, const POINTL* ppt) {
+            return PutHpgl2MoveDrawAt(pc, TRUE, ppt->x, H - ppt->y);
+        });
+        break;
+    default:
+        if (Family(pdev) == FAMILY_COORD5080) {
+            PutDrawRuns<NUMLINE_MAX>(pdev, apt, c, [pdev](char* pc, const POINTL* ppt) {
+                LONG v[2];
+                TextPoint(pdev, ppt, v);
+                return PutTextMoveDrawAt(pc, TRUE, v);
+            });
+        } else {
+            PutDrawRuns<NUMLINE_MAX>(pdev, apt, c, [H](char* pc, const POINTL* ppt) {
+                LONG v[2] = {ppt->x, H - ppt->y};
+                return PutTextMoveDrawAt(pc, TRUE, v);
+            });
+        }
+        break;
+    }
 }
 
 void ps_moveto(PDEV* pdev, const POINTL* ppt)

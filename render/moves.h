@@ -13,6 +13,10 @@ inline BOOL SamePoint(const POINTL* a, const POINTL* b) { return a->x == b->x &&
 void ps_moveto(PDEV* pdev, const POINTL* ppt);
 // Draw from the current position (always written).
 void ps_lineto(PDEV* pdev, const POINTL* ppt);
+// Draws from the current position to each of c points in turn: the bytes of c
+// calls of ps_lineto, with the form chosen once and the draws written straight
+// into the output buffer while it has room.
+void ps_linesto(PDEV* pdev, const POINTL* apt, ULONG c);
 // One more point of an open native area command; nothing when it is the current position.
 void ps_point(PDEV* pdev, const POINTL* ppt);
 // Cubic Bezier from the current position (native text only).

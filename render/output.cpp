@@ -94,46 +94,6 @@ LONG psprintf(PDEV* pdev, const char* format, ...)
 
 BOOL psputs(PDEV* pdev, const char* psz) { return pswrite(pdev, psz, (ULONG)std::strlen(psz)); }
 
-// The two-digit groups 00 ... 99 of the decimal writer.
-static const char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                  "8081828384858687888990919293949596979899";
-
-// The number of decimal digits of a magnitude.
-static inline int nDigits(uint64_t mag)
-{
-    int n = 1;
-    for (;;) {
-        if (mag < 10) return n;
-        if (mag < 100) return n + 1;
-        if (mag < 1000) return n + 2;
-        if (mag < 10000) return n + 3;
-        mag /= 10000;
-        n += 4;
-    }
-}
-
-char* PutMagnitude(char* pc, uint64_t mag)
-{
-    int n = nDigits(mag);
-    char* end = pc + n;
-    char* p = end;
-    // Each step divides by the constant 100, which compiles to a multiply and a shift.
-    while (mag >= 100) {
-        const char* pair = kDigitPairs + 2 * (mag % 100);
-        mag /= 100;
-        *--p = pair[1];
-        *--p = pair[0];
-    }
-    if (mag >= 10) {
-        *--p = kDigitPairs[2 * mag + 1];
-        *--p = kDigitPairs[2 * mag];
-    } else {
-        *--p = (char)('0' + mag);
-    }
-    return end;
-}
-
 // Formats one value; divisor 1, 10 or 100 selects integer, tenths or hundredths.
 static inline char* pszNumber(char* pc, LONG v, LONG divisor)
 {

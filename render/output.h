@@ -40,9 +40,57 @@ inline BOOL pscommit(PDEV* pdev, char* pcStart, char* pcEnd)
 BOOL psflush(PDEV* pdev);
 // Formats one line (at most PS_LINE_SIZE - 1 characters) and writes it; bytes written or -1.
 LONG psprintf(PDEV* pdev, const char* format, ...);
+// The two-digit groups 00 ... 99 of the decimal writer.
+inline constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                      "8081828384858687888990919293949596979899";
+
+// The number of decimal digits of a magnitude.
+inline int nDecimalDigits(uint64_t mag)
+{
+    int n = 1;
+    for (;;) {
+        if (mag < 10) return n;
+        if (mag < 100) return n + 1;
+        if (mag < 1000) return n + 2;
+        if (mag < 10000) return n + 3;
+        mag /= 10000;
+        n += 4;
+    }
+}
+
 // Writes the magnitude in decimal behind pc (no terminator), two digits a
 // step from a table; returns the new end.
-char* PutMagnitude(char* pc, uint64_t mag);
+inline char* PutMagnitude(char* pc, uint64_t mag)
+{
+    char* end = pc + nDecimalDigits(mag);
+    char* p = end;
+    // Each step divides by the constant 100, which compiles to a multiply and a shift.
+    while (mag >= 100) {
+        const char* pair = kDigitPairs + 2 * (mag % 100);
+        mag /= 100;
+        *--p = pair[1];
+        *--p = pair[0];
+    }
+    if (mag >= 10) {
+        *--p = kDigitPairs[2 * mag + 1];
+        *--p = kDigitPairs[2 * mag];
+    } else {
+        *--p = (char)('0' + mag);
+    }
+    return end;
+}
+
+// Writes an integer in decimal behind pc, a minus sign first when it is negative; returns the new end.
+inline char* PutDecimal(char* pc, LONG v)
+{
+    int64_t w = v;
+    if (w < 0) {
+        *pc++ = '-';
+        w = -w;
+    }
+    return PutMagnitude(pc, (uint64_t)w);
+}
 // Writes a zero-terminated string without its terminator.
 BOOL psputs(PDEV* pdev, const char* psz);
 // Writes n integers in decimal, each followed by a comma except the last in HP-GL/2.

@@ -37,6 +37,7 @@
 #define LINETYPE_FILL_HPGL2 10  // line-type state set by a fill
 #define LINETYPE_FILL_NATIVE 1000
 #define PATTERN_FILL_SIZE 8  // pattern brushes filled with a device pattern are 8 x 8
+#define PATH_RUN_POINTS 256  // points of a record converted and drawn at a time
 
 BOOL bPolygoonCheck(LONG x1, LONG y1, LONG x2, LONG y2, int64_t d2)
 {
@@ -375,6 +376,34 @@ static BOOL bWalkPath(PATHWALK* pw, PATHOBJ* ppo)
                     last = cur = c3;
                 }
                 bSkipped = FALSE;
+            } else if (!pw->bPoints) {
+                // Clipped draws: the points kept by thinning go out in runs of up to PATH_RUN_POINTS.
+                const LONG dx = pw->dx, dy = pw->dy;
+                const int64_t d2 = pw->d2;
+                POINTL apt[PATH_RUN_POINTS];
+                ULONG k = 0;
+                // The points are kept in locals: a point stored a half at a time and read back whole stalls.
+                LONG cx = cur.x, cy = cur.y, lx = last.x, ly = last.y;
+                for (ULONG i = 0; i < n; i++) {
+                    cx = (p[i].x >> 4) + dx;
+                    cy = (p[i].y >> 4) - dy;
+                    if (d2 == 0 || bPolygoonCheck(lx, ly, cx, cy, d2)) {
+                        apt[k].x = cx;
+                        apt[k].y = cy;
+                        if (++k == PATH_RUN_POINTS) {
+                            ps_cliplinesto(pdev, apt, k);
+                            k = 0;
+                        }
+                        lx = cx;
+                        ly = cy;
+                        bSkipped = FALSE;
+                    } else {
+                        bSkipped = TRUE;
+                    }
+                }
+                if (k) ps_cliplinesto(pdev, apt, k);
+                cur = {cx, cy};
+                last = {lx, ly};
             } else {
                 const LONG dx = pw->dx, dy = pw->dy;
                 const int64_t d2 = pw->d2;
