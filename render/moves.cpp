@@ -16,31 +16,26 @@
 
 // Bytes (0-3) of a binary coordinate held to the binary range: none for 0,
 // else the fewest two's-complement bytes that hold it, as GetCoordLength counts.
+// Counted without branches: one for a value that is not 0, one more outside the
+// one-byte range and one more outside the two-byte range (a range test of the
+// value shifted by its low end, unsigned).
 static inline LONG BinaryBytes(LONG v)
 {
-    if (v == 0) return 0;
-    if (v >= -(BIN_ONE_LIMIT + 1) && v <= BIN_ONE_LIMIT) return 1;
-    return v >= -(BIN_TWO_LIMIT + 1) && v <= BIN_TWO_LIMIT ? 2 : 3;
+    ULONG u = (ULONG)v;
+    return (LONG)(v != 0) + (LONG)(u + (BIN_ONE_LIMIT + 1) > 2 * BIN_ONE_LIMIT + 1) +
+           (LONG)(u + (BIN_TWO_LIMIT + 1) > 2 * BIN_TWO_LIMIT + 1);
 }
 
 // The low n bytes (0-3) of v, most significant first; returns the new end.
+// Three bytes are stored whatever n is (those past the n are left to be
+// overwritten), so a move or draw stores at most BIN_DRAW_MAX bytes.
 static inline char* PutBinaryBytes(char* pc, LONG v, LONG n)
 {
-    ULONG u = (ULONG)v;
-    switch (n) {
-    case 3:
-        *pc++ = (char)(BYTE)(u >> 16);
-        [[fallthrough]];
-    case 2:
-        *pc++ = (char)(BYTE)(u >> 8);
-        [[fallthrough]];
-    case 1:
-        *pc++ = (char)(BYTE)u;
-        break;
-    default:
-        break;
-    }
-    return pc;
+    ULONG u = (ULONG)v << (8 * (BIN_COORD_MAX - n));
+    pc[0] = (char)(BYTE)(u >> 16);
+    pc[1] = (char)(BYTE)(u >> 8);
+    pc[2] = (char)(BYTE)u;
+    return pc + n;
 }
 
 // Binary move or draw of a device point already scaled: opcode with the byte

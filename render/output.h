@@ -5,6 +5,7 @@
 // FS_OUTPUTFAILED bit, after which nothing more is written.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include "platform/nt/windef.h"
 #include "render/pdev.h"
 
@@ -59,25 +60,45 @@ inline int nDecimalDigits(uint64_t mag)
     }
 }
 
+// Two digits of the table at pc (00 ... 99), in one store.
+inline void PutDigitPair(char* pc, uint64_t two) { std::memcpy(pc, kDigitPairs + 2 * two, 2); }
+
 // Writes the magnitude in decimal behind pc (no terminator), two digits a
-// step from a table; returns the new end.
+// step from a table; returns the new end. Magnitudes below 10000, most
+// coordinates, take no digit count and no loop.
 inline char* PutMagnitude(char* pc, uint64_t mag)
 {
+    if (mag < 100) {
+        if (mag < 10) {
+            *pc = (char)('0' + mag);
+            return pc + 1;
+        }
+        PutDigitPair(pc, mag);
+        return pc + 2;
+    }
+    if (mag < 10000) {
+        uint64_t hi = mag / 100;
+        if (hi < 10) {
+            *pc++ = (char)('0' + hi);
+        } else {
+            PutDigitPair(pc, hi);
+            pc += 2;
+        }
+        PutDigitPair(pc, mag % 100);
+        return pc + 2;
+    }
     char* end = pc + nDecimalDigits(mag);
     char* p = end;
     // Each step divides by the constant 100, which compiles to a multiply and a shift.
     while (mag >= 100) {
-        const char* pair = kDigitPairs + 2 * (mag % 100);
+        p -= 2;
+        PutDigitPair(p, mag % 100);
         mag /= 100;
-        *--p = pair[1];
-        *--p = pair[0];
     }
-    if (mag >= 10) {
-        *--p = kDigitPairs[2 * mag + 1];
-        *--p = kDigitPairs[2 * mag];
-    } else {
-        *--p = (char)('0' + mag);
-    }
+    if (mag >= 10)
+        PutDigitPair(p - 2, mag);
+    else
+        p[-1] = (char)('0' + mag);
     return end;
 }
 

@@ -3,6 +3,7 @@
 // flushes, window exits and entries, a coordinate scale and family 5's
 // scaling, with the same current point and window area code after the run.
 #include "lib/devmode.h"
+#include "render/cmdform.h"
 #include "render/clipcmd.h"
 #include "render/lines.h"
 #include "tests/render/vector_fixture.h"
@@ -146,6 +147,31 @@ TEST_F(RunsTest, AfterAFailedWriteARunWritesNothing)
         pdev->flState &= ~FS_OUTPUTFAILED;
         EXPECT_EQ(Out(), std::string(c.cbHeld, 'x'));
     }
+}
+
+TEST_F(RunsTest, BinaryDrawsOfARunCodeTheirLengthsAsTheCoordinateTable)
+{
+    // Every length boundary, held to the three-byte range beyond it, as x and as y of one run.
+    const LONG vals[] = {0,      1,     126,    -1,       -127,      127,      -128,      32766,
+                         -32767, 32767, -32768, 0x7FFFFF, -0x800000, 0x800000, -0x800001, 0x7FFFFFFF};
+    VecSpec s;
+    s.row = 19;
+    s.h10 = 1000;
+    Setup(s);
+    std::vector<POINTL> apt;
+    std::string want;
+    for (LONG x : vals) {
+        for (LONG y : {(LONG)0, (LONG)-128, x}) {
+            apt.push_back({x, pdev->cgs.lDevHeight - y});
+            BYTE bx[4] = {}, by[4] = {};
+            LONG nx = GetCoordLength(x, bx), ny = GetCoordLength(y, by);
+            want += (char)(0x20 + 4 * nx + ny);
+            for (LONG i = nx - 1; i >= 0; i--) want += (char)bx[i];
+            for (LONG i = ny - 1; i >= 0; i--) want += (char)by[i];
+        }
+    }
+    ps_linesto(pdev, apt.data(), (ULONG)apt.size());
+    EXPECT_BYTES(Out(), want);
 }
 
 }  // namespace
