@@ -174,21 +174,11 @@ void ps_cliplinesto(PDEV* pdev, const POINTL* apt, ULONG c)
     CGS* pcgs = &pdev->cgs;
     // Draws leave the window and the page height as they are: the edges hold for the whole run.
     WINEDGES e = Edges(pdev);
-    const LONG H = pcgs->lDevHeight;
+    const RECTL win = {e.x1, e.y2, e.x2, e.y1};
     ULONG i = 0;
     while (i < c) {
         // From a start inside, the points inside follow as one run of plain draws.
-        ULONG j = i;
-        if (pcgs->sClipArea == 0) {
-            for (; j < c; j++) {
-                POINTL B = {apt[j].x, H - apt[j].y};
-                if (nArea(&e, &B)) break;
-            }
-        }
-        if (j > i) {
-            ps_linesto(pdev, apt + i, j - i);
-            i = j;
-        }
+        if (pcgs->sClipArea == 0) i += ps_hpgl2drawsinside(pdev, apt + i, c - i, &win);
         if (i < c) ps_cliplineto(pdev, &apt[i++]);
     }
 }

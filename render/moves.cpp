@@ -147,6 +147,44 @@ template <ULONG cbMax, typename PUT> static void PutDrawRuns(PDEV* pdev, const P
     pdev->cgs.ptlCur = apt[c - 1];
 }
 
+// TRUE when a device point lies outside the window (rclWindow's sides: x1 left, y2 top, x2 right, y1 bottom).
+// The window is taken by value: the commands' byte stores could otherwise be any memory, its edges read anew.
+static inline BOOL bOutside(const RECTL w, LONG x, LONG y)
+{
+    return x > w.right || x < w.left || y > w.top || y < w.bottom;
+}
+
+ULONG ps_hpgl2drawsinside(PDEV* pdev, const POINTL* apt, ULONG c, const RECTL* prclWin)
+{
+    const LONG H = pdev->cgs.lDevHeight;
+    const RECTL win = *prclWin;
+    ULONG i = 0;
+    while (i < c) {
+        if (!(pdev->flState & FS_OUTPUTFAILED) && pdev->cjHeld + NUMLINE_MAX <= pdev->cjBuffer) {
+            // Tested and written in one loop, straight into the buffer while a whole command has room.
+            char* start = (char*)pdev->pbNext;
+            char* pc = start;
+            const char* lim = start + (pdev->cjBuffer - pdev->cjHeld - NUMLINE_MAX);
+            BOOL bOut = FALSE;
+            for (; i < c && pc <= lim; i++) {
+                LONG x = apt[i].x, y = H - apt[i].y;
+                if (bOutside(win, x, y)) {
+                    bOut = TRUE;
+                    break;
+                }
+                pc = PutHpgl2MoveDrawAt(pc, TRUE, x, y);
+            }
+            pscommit(pdev, start, pc);
+            if (bOut || i == c) break;
+        }
+        // The buffer is full (or output failed): one draw as ps_lineto writes it.
+        if (bOutside(win, apt[i].x, H - apt[i].y)) break;
+        PutMoveDraw(pdev, &apt[i++], TRUE);
+    }
+    if (i) pdev->cgs.ptlCur = apt[i - 1];
+    return i;
+}
+
 void ps_linesto(PDEV* pdev, const POINTL* apt, ULONG c)
 {
     if (c == 0) return;

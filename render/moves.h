@@ -17,6 +17,11 @@ void ps_lineto(PDEV* pdev, const POINTL* ppt);
 // calls of ps_lineto, with the form chosen once and the draws written straight
 // into the output buffer while it has room.
 void ps_linesto(PDEV* pdev, const POINTL* apt, ULONG c);
+// HP-GL/2 draws to apt[0], apt[1], ... while their device points lie in the
+// window *prclWin (the sides as rclWindow holds them: x1 left, y2 top, x2
+// right, y1 bottom): the window test and the command in one loop. Returns the
+// number of points drawn, the bytes of as many calls of ps_lineto.
+ULONG ps_hpgl2drawsinside(PDEV* pdev, const POINTL* apt, ULONG c, const RECTL* prclWin);
 // One more point of an open native area command; nothing when it is the current position.
 void ps_point(PDEV* pdev, const POINTL* ppt);
 // Cubic Bezier from the current position (native text only).

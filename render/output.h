@@ -77,14 +77,15 @@ inline char* PutMagnitude(char* pc, uint64_t mag)
         return pc + 2;
     }
     if (mag < 10000) {
-        uint64_t hi = mag / 100;
+        // in 32 bits the division by 100 is one short multiply and a shift
+        uint32_t m = (uint32_t)mag, hi = m / 100;
         if (hi < 10) {
             *pc++ = (char)('0' + hi);
         } else {
             PutDigitPair(pc, hi);
             pc += 2;
         }
-        PutDigitPair(pc, mag % 100);
+        PutDigitPair(pc, m - 100 * hi);
         return pc + 2;
     }
     char* end = pc + nDecimalDigits(mag);
