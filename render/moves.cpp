@@ -191,12 +191,20 @@ void ps_linesto(PDEV* pdev, const POINTL* apt, ULONG c)
     const LONG H = pdev->cgs.lDevHeight;
     switch (CommandForm(pdev)) {
     case CMDFORM_BINARY: {
-        const BOOL bScale = pdev->RasterScale != BIN_SCALE_SAME;
-        PutDrawRuns<BIN_DRAW_MAX>(pdev, apt, c, [pdev, bScale](char* pc, const POINTL* ppt) {
-            LONG v[2];
-            BinaryPoint(pdev, ppt, bScale, v);
-            return PutBinaryMoveDrawAt(pc, OP_DRAW, v[0], v[1]);
-        });
+        // The page height and the scale are read once: the byte stores could be any memory, the record's fields
+        // would be read anew for each point.
+        const LONG S = pdev->RasterScale;
+        if (S == BIN_SCALE_SAME) {
+            PutDrawRuns<BIN_DRAW_MAX>(pdev, apt, c, [H](char* pc, const POINTL* ppt) {
+                return PutBinaryMoveDrawAt(pc, OP_DRAW, ppt->x, H - ppt->y);
+            });
+        } else {
+            // as BinaryScale
+            PutDrawRuns<BIN_DRAW_MAX>(pdev, apt, c, [H, S](char* pc, const POINTL* ppt) {
+                return PutBinaryMoveDrawAt(pc, OP_DRAW, BinaryCoord((int64_t)ppt->x * S / 100),
+                                           BinaryCoord((int64_t)(H - ppt->y) * S / 100));
+            });
+        }
         break;
     }
     case CMDFORM_HPGL2:
