@@ -139,6 +139,25 @@ protected:
         page->cx = w, page->cy = h;
         return scene::GsRender(&dir, scene::PostScript(items, w, h, kGsDpi, withCut), w, h, kGsDpi, &page->rows);
     }
+    // Plays the items through the driver and through Ghostscript on a page of
+    // cx x cy dots and expects each picture inside the other grown by one dot;
+    // Ghostscript's page must hold at least minDots dots, and the driver's
+    // other planes' ink goes to *otherInk when asked for.
+    void ExpectWithinOneDot(const FormCase& c, const char* paper, const std::vector<Item>& items, long cx, long cy,
+                            size_t minDots = 0, size_t* otherInk = nullptr)
+    {
+        Picture drv, gs;
+        size_t other = 0;
+        ASSERT_TRUE(Driver(c, paper, items, &drv, &other));
+        ASSERT_EQ(drv.cx, cx);
+        ASSERT_EQ(drv.cy, cy);
+        if (otherInk) *otherInk = other;
+        ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
+        ASSERT_GE(scene::Dots(gs), minDots);
+        std::string a, b;
+        EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
+        EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+    }
     PeerDir dir;
 };
 
@@ -160,17 +179,7 @@ TEST_F(BandGeometryTest, RectanglesOnWholeDotsAgreeExactly)
 
 TEST_F(BandGeometryTest, WideLinesAndPolygonsAgreeWithinOneDotOfEveryEdge)
 {
-    std::vector<Item> items = LinesAndPolygons();
-    Picture drv, gs;
-    size_t other = 0;
-    ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
-    ASSERT_EQ(drv.cx, 393);
-    ASSERT_EQ(drv.cy, 393);
-    ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
-    ASSERT_GT(scene::Dots(gs), 20000u);
-    std::string a, b;
-    EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
-    EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+    ExpectWithinOneDot(kTiff, kSmall, LinesAndPolygons(), 393, 393, 20001);
 }
 
 TEST_F(BandGeometryTest, EveryStreamFormDecodesIntoThePageGhostscriptDraws)
@@ -190,18 +199,11 @@ TEST_F(BandGeometryTest, EveryStreamFormDecodesIntoThePageGhostscriptDraws)
     for (const Item& it : Rectangles()) items.push_back(it);
     for (const FormCase& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + c.sets);
-        Picture drv, gs;
-        size_t other = 0;
-        ASSERT_TRUE(Driver(c, c.paper, items, &drv, &other));
         // The whole printable area: 40 mm at 400 dpi, or 70 mm less the margins at 300 dpi.
         long side = std::string(c.form) == "rtl" ? 472 : 629;
-        ASSERT_EQ(drv.cx, side);
-        ASSERT_EQ(drv.cy, side);
+        size_t other = 0;
+        ExpectWithinOneDot(c, c.paper, items, side, side, 0, &other);
         EXPECT_EQ(other, 0u) << "black ink only";
-        ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
-        std::string a, b;
-        EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
-        EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
     }
 }
 
@@ -231,15 +233,7 @@ TEST_F(BandGeometryTest, LinesAndPolygonsAcrossBandSeamsAgreeWithinOneDot)
     for (const Item& it : Shifted(Rectangles(), 1100, 150)) items.push_back(it);
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.sets);
-        Picture drv, gs;
-        size_t other = 0;
-        ASSERT_TRUE(Driver(c, c.paper, items, &drv, &other));
-        ASSERT_EQ(drv.cx, 1574);
-        ASSERT_EQ(drv.cy, 629);
-        ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
-        std::string a, b;
-        EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
-        EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+        ExpectWithinOneDot(c, c.paper, items, 1574, 629);
     }
 }
 
@@ -286,16 +280,7 @@ TEST_F(BandGeometryTest, EveryDirectionAndTurnAgreesWithinOneDot)
                  {16, "bevel", "flat"}, {23, "round", "flat"},  {30, "miter", "round"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "width " << c.width << " " << c.join << " " << c.cap);
-        std::vector<Item> items = Fans(c.width, c.join, c.cap);
-        Picture drv, gs;
-        size_t other = 0;
-        ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
-        ASSERT_EQ(drv.cx, 393);
-        ASSERT_EQ(drv.cy, 393);
-        ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
-        std::string a, b;
-        EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
-        EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+        ExpectWithinOneDot(kTiff, kSmall, Fans(c.width, c.join, c.cap), 393, 393);
     }
 }
 
@@ -329,16 +314,7 @@ std::vector<Item> Clipped()
 
 TEST_F(BandGeometryTest, ClippedStrokesAndPolygonsAgreeWithinOneDot)
 {
-    std::vector<Item> items = Clipped();
-    Picture drv, gs;
-    size_t other = 0;
-    ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
-    ASSERT_EQ(drv.cx, 393);
-    ASSERT_EQ(drv.cy, 393);
-    ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
-    std::string a, b;
-    EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
-    EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+    ExpectWithinOneDot(kTiff, kSmall, Clipped(), 393, 393);
 }
 
 // Wide strokes along the axes in a style of the application's own (ten
@@ -362,15 +338,7 @@ TEST_F(BandGeometryTest, DashedWideStrokesAlongTheAxesAgreeWithinOneDot)
             items.push_back(*it);
         }
     }
-    Picture drv, gs;
-    size_t other = 0;
-    ASSERT_TRUE(Driver(kTiff, kSmall, items, &drv, &other));
-    ASSERT_EQ(drv.cx, 393);
-    ASSERT_EQ(drv.cy, 393);
-    ASSERT_TRUE(Peer(items, drv.cx, drv.cy, true, &gs));
-    std::string a, b;
-    EXPECT_EQ(scene::Outside(drv, gs, &a), 0u) << "driver dots away from Ghostscript's:" << a;
-    EXPECT_EQ(scene::Outside(gs, drv, &b), 0u) << "Ghostscript's dots away from the driver's:" << b;
+    ExpectWithinOneDot(kTiff, kSmall, items, 393, 393);
 }
 
 }  // namespace
