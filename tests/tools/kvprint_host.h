@@ -42,6 +42,22 @@ inline std::string MakeScratchDir(const std::string& name)
     return mkdtemp(tmpl.data()) ? tmpl : std::string();
 }
 
+// A scratch folder for large jobs: in memory (/dev/shm) when it can be written.
+inline std::string MakeLargeScratchDir(const std::string& name)
+{
+    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string tmpl = base + "/" + name + ".XXXXXX";
+    return mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+// Writes a job file into a folder; its path.
+inline std::string WriteJob(const std::string& dir, const std::string& name, const std::string& text)
+{
+    std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
 inline void RemoveScratchDir(const std::string& dir)
 {
     if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());

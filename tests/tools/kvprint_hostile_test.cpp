@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/kvprint_host.h"
 #include "tests/tools/printset_files.h"
 
 namespace {
@@ -50,19 +51,11 @@ class KvprintHostile : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Large jobs go to memory when it can.
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string tmpl = base + "/kvprint_hostile.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = MakeLargeScratchDir("kvprint_hostile");
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string Job(const std::string& name, const std::string& text)
-    {
-        std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
+    void TearDown() override { RemoveScratchDir(dir); }
+    std::string Job(const std::string& name, const std::string& text) { return WriteJob(dir, name, text); }
     // Runs kvprint as the process itself (exec), so its peak memory is the child's.
     Result Run(const std::string& args, const std::string& tag = "run")
     {

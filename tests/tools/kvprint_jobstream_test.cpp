@@ -29,19 +29,11 @@ class KvprintJobStream : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Large jobs go to memory when it can.
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string tmpl = base + "/kvprint_jobstream.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = MakeLargeScratchDir("kvprint_jobstream");
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string Job(const std::string& name, const std::string& text)
-    {
-        std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
+    void TearDown() override { RemoveScratchDir(dir); }
+    std::string Job(const std::string& name, const std::string& text) { return WriteJob(dir, name, text); }
     // Reads a job; the points of its line commands, one after the other, or the error.
     BOOL Read(const std::string& path, std::vector<POINTFIX>* ppts, std::string* perr)
     {
