@@ -11,7 +11,9 @@
 #include "render/raster/rasterio.h"
 #include "render/raster/rotate.h"
 
-#define RASTER_FIRST_DOT 0x80  // the mark: the first pixel of a row
+#define BLANK_SCAN_BYTES 64                      // bytes of a blank-row test between two looks
+#define BLANK_BYTE_COPIES 0x0101010101010101ULL  // a byte repeated in every byte of a word
+#define RASTER_FIRST_DOT 0x80                    // the mark: the first pixel of a row
 
 // Family 19's long plot printed without cutting: rows carry start and end marks.
 static BOOL bMarkedLongPlot(const RASTERCTX* ctx)
@@ -201,14 +203,29 @@ int BlankRowMode(const RASTERCTX* ctx, BOOL bRgb)
     return ROWS_SEND;
 }
 
-// TRUE when every plane's row is blank.
+// TRUE when every plane's row is blank; tested eight bytes at a time, a
+// block of words between two looks.
 static BOOL bBlankRow(const RASTERCTX* ctx, BYTE* const rows[], BOOL bByteRows, BYTE jBlank)
 {
     LONG cj = bByteRows ? ctx->cxRaster : RasterRowBytes(ctx);
     BYTE blank = bByteRows ? jBlank : 0;
-    for (int p = 0; p < ctx->cPlanes; p++)
-        for (LONG i = 0; i < cj; i++)
-            if (rows[p][i] != blank) return FALSE;
+    const uint64_t blanks = blank * BLANK_BYTE_COPIES;
+    for (int p = 0; p < ctx->cPlanes; p++) {
+        const BYTE* row = rows[p];
+        LONG i = 0;
+        while (i + BLANK_SCAN_BYTES <= cj) {
+            uint64_t diff = 0;
+            for (LONG k = 0; k < BLANK_SCAN_BYTES; k += (LONG)sizeof diff) {
+                uint64_t w;
+                std::memcpy(&w, row + i + k, sizeof w);
+                diff |= w ^ blanks;
+            }
+            if (diff) return FALSE;
+            i += BLANK_SCAN_BYTES;
+        }
+        for (; i < cj; i++)
+            if (row[i] != blank) return FALSE;
+    }
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 // C, M, Y (grey formula, largest-component formula or the conversion tables
 // with their interpolation), dithered against the threshold matrix or kept as
 // ink bytes for the error diffusion, and sent plane by plane.
+#include <bit>
 #include <cstring>
 
 #include "render/pdev.h"
@@ -22,6 +23,11 @@
 #define RGB_MONO_SHIFT 6       // the monochrome table holds ink x 64
 #define RGB_MONO_ROUND_MAX 64  // inks below this get the random rounding
 #define RGB_SEED_MASK 0x7FFF
+#define RGB_SCAN_WORDS 16  // pixels of a blank test between two looks at the kinds
+
+// The kind byte (the fourth byte) of a band pixel read as one word.
+static_assert(std::endian::native == std::endian::little, "band pixels are read as little-endian words");
+static constexpr ULONG RGB_KIND_MASK = 0xFF000000u;
 
 // What the band's conversion uses, decided once per band.
 struct RGBSETUP {
@@ -127,7 +133,43 @@ static void vConvert(PDEV* pdev, const RASTERCTX* ctx, const RGBSETUP& s, const 
     }
 }
 
-// Writes the rows of the colour band by one row of the mapping table.
+// Step between the band pixels of neighbouring raster pixels along one row:
+// +1 or -1 band line (pitch cjBandRow), or +1 or -1 position, by table row.
+static int64_t PixelStep(const PLANEMAP* map, LONG cjBandRow)
+{
+    int64_t line = map->jLine == MAP_X ? 1 : map->jLine == MAP_LAST_X ? -1 : 0;
+    int64_t pos = map->jPos == MAP_X ? 1 : map->jPos == MAP_LAST_X ? -1 : 0;
+    return line * cjBandRow + pos;
+}
+
+// TRUE when nothing is drawn on any of the cx pixels from pix on by step:
+// their kind bytes are all RGB_KIND_NONE, tested a word at a time where the
+// pixels lie side by side.
+static BOOL bBlankPixels(const ULONG* pix, int64_t step, LONG cx)
+{
+    if (step == -1) {
+        pix -= cx - 1;
+        step = 1;
+    }
+    if (step == 1) {
+        ULONG any = 0;
+        LONG x = 0;
+        for (; x + RGB_SCAN_WORDS <= cx; x += RGB_SCAN_WORDS) {
+            for (int k = 0; k < RGB_SCAN_WORDS; k++) any |= pix[x + k];
+            if (any & RGB_KIND_MASK) return FALSE;
+        }
+        for (; x < cx; x++) any |= pix[x];
+        return (any & RGB_KIND_MASK) == 0;
+    }
+    for (LONG x = 0; x < cx; x++, pix += step)
+        if (*pix & RGB_KIND_MASK) return FALSE;
+    return TRUE;
+}
+
+// Writes the rows of the colour band by one row of the mapping table. A pixel
+// with nothing drawn has no ink on any plane, so a row without drawing is
+// only cleared, and such pixels inside a row are passed over; the error
+// diffusion still sees every byte of the row.
 static void vPlotColourBand(PDEV* pdev, const RASTERCTX* ctx, const PLANEMAP* map)
 {
     const ULONG* band = pdev->pulRgbBand;
@@ -140,26 +182,32 @@ static void vPlotColourBand(PDEV* pdev, const RASTERCTX* ctx, const PLANEMAP* ma
     RGBSETUP s = SetUp(pdev);
     int mode = BlankRowMode(ctx, TRUE);
     LONG E = BandExtent(ctx), cx = ctx->cxRaster, cj = RasterRowBytes(ctx);
+    size_t clear = (size_t)(diffuse ? cx : cj);
+    int64_t step = PixelStep(map, ctx->cjBandRow);
     BYTE last[4] = {}, lastInk[RASTER_PLANES] = {};
     BOOL haveLast = FALSE;
     for (LONG r = 0; r < E; r++) {
-        if (!diffuse)
-            for (int p = 0; p < planes; p++) std::memset(rows[p], 0, (size_t)cj);
+        for (int p = 0; p < planes; p++) std::memset(rows[p], 0, clear);
+        LONG line0 = PlaneMapIndex(map->jLine, r, 0, E, cx);
+        LONG pos0 = PlaneMapIndex(map->jPos, r, 0, E, cx);
+        const ULONG* first = band + (int64_t)line0 * ctx->cjBandRow + pos0;
+        if (bBlankPixels(first, step, cx)) {
+            PlotPlaneRow(ctx, rows, diffuse, 0, mode);
+            continue;
+        }
         const BYTE* threshold = pdev->DitherMatrix[r % 16];
-        for (LONG x = 0; x < cx; x++) {
-            LONG line = PlaneMapIndex(map->jLine, r, x, E, cx);
-            LONG pos = PlaneMapIndex(map->jPos, r, x, E, cx);
-            const BYTE* pix = (const BYTE*)(band + (int64_t)line * ctx->cjBandRow + pos);
+        const ULONG* at = first;
+        for (LONG x = 0; x < cx; x++, at += step) {
+            const BYTE* pix = (const BYTE*)at;
+            if (pix[3] == RGB_KIND_NONE) continue;
             BYTE ink[RASTER_PLANES] = {};
-            if (pix[3] != RGB_KIND_NONE) {
-                if (haveLast && !s.monoTable && std::memcmp(pix, last, 4) == 0) {
-                    std::memcpy(ink, lastInk, sizeof ink);
-                } else {
-                    vConvert(pdev, ctx, s, pix, ink);
-                    std::memcpy(last, pix, 4);
-                    std::memcpy(lastInk, ink, sizeof ink);
-                    haveLast = TRUE;
-                }
+            if (haveLast && !s.monoTable && std::memcmp(pix, last, 4) == 0) {
+                std::memcpy(ink, lastInk, sizeof ink);
+            } else {
+                vConvert(pdev, ctx, s, pix, ink);
+                std::memcpy(last, pix, 4);
+                std::memcpy(lastInk, ink, sizeof ink);
+                haveLast = TRUE;
             }
             for (int p = 0; p < planes; p++) {
                 if (diffuse)
