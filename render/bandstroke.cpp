@@ -21,7 +21,9 @@
 // outliner's coordinates (dots x 100) and their differences keep to 32 bits.
 #define STROKE_GUARD (1 << 22)
 #define STROKE_BEZIER_STEPS_MAX 64
-#define STROKE_COSMETIC_UNIT 25  // cosmetic style units: dmPrintQuality / 25 dots
+#define STROKE_COSMETIC_UNIT 25   // cosmetic style units: dmPrintQuality / 25 dots
+#define STROKE_STYLE_LOCAL 16     // style entries kept on the stack; longer styles take engine memory
+#define STROKE_OUTLINE_LOCAL 256  // sub-path points kept on the stack for the outliner
 
 void BandTargetOf(PDEV* pdev, BANDTARGET* t)
 {
@@ -170,7 +172,8 @@ BOOL bGetGeometricOrCosmeticLines(PDEV* pdev, XFORMOBJ* pxo, LINEATTRS* pla, LON
                                   POINTLIST* out)
 {
     if (!pla || pla->cstyle == 0 || !pla->pstyle) return FALSE;
-    LONG* style = (LONG*)KvAllocMem(pla->cstyle * sizeof(LONG));
+    LONG local[STROKE_STYLE_LOCAL];
+    LONG* style = pla->cstyle <= STROKE_STYLE_LOCAL ? local : (LONG*)KvAllocMem(pla->cstyle * sizeof(LONG));
     if (!style) return FALSE;
     LONG unit = pdev->dm.dmPublic.dmPrintQuality / STROKE_COSMETIC_UNIT;
     LONGLONG total = 0;
@@ -183,7 +186,7 @@ BOOL bGetGeometricOrCosmeticLines(PDEV* pdev, XFORMOBJ* pxo, LINEATTRS* pla, LON
     if (total <= 0) {
         // A style of no length draws solid.
         for (LONG i = 0; i < count; i++) plotd(out, points[i].x, points[i].y, i > 0, win);
-        KvFreeMem(style);
+        if (style != local) KvFreeMem(style);
         return TRUE;
     }
     LONGLONG pos = 0;
@@ -226,7 +229,7 @@ BOOL bGetGeometricOrCosmeticLines(PDEV* pdev, XFORMOBJ* pxo, LINEATTRS* pla, LON
         plotd(out, x1, y1, dash, win);
         pos += major;
     }
-    KvFreeMem(style);
+    if (style != local) KvFreeMem(style);
     return TRUE;
 }
 
@@ -517,7 +520,12 @@ BOOL OutputRasterrize(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFOR
     } else {
         OUTLINE o = {};
         if (InitLineAttribute(&o, &t, width * 100, cap, join, miter, FALSE)) {
-            POINTL* buf = (POINTL*)KvAllocMem(sizeof(POINTL) * (ULONG)pl.cPointsMax);
+            // Points x 100 of one sub-path at a time: as many as the longest holds.
+            LONG most = 0;
+            for (LONG s = 0; s < pl.cPoly; s++)
+                if (pl.pcPoly[s] > most) most = pl.pcPoly[s];
+            POINTL local[STROKE_OUTLINE_LOCAL];
+            POINTL* buf = most <= STROKE_OUTLINE_LOCAL ? local : (POINTL*)KvAllocMem(sizeof(POINTL) * (ULONG)most);
             if (buf) {
                 LONG i = 0;
                 for (LONG s = 0; s < pl.cPoly; s++) {
@@ -528,7 +536,7 @@ BOOL OutputRasterrize(PDEV* pdev, SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFOR
                     OutlinePolyline(&o, pl.pcPoly[s], buf, &clip1, col);
                     i += pl.pcPoly[s];
                 }
-                KvFreeMem(buf);
+                if (buf != local) KvFreeMem(buf);
             }
             CloseDisp(&o, &clip1, col, TRUE);
         }

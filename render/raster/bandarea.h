@@ -6,6 +6,7 @@
 #define AREA_PATTERN_MAX 16       // side of a bit pattern at most
 #define AREA_COLOR_PATTERN_MAX 8  // side of a colour pattern at most
 #define AREA_HATCH_SIZE 16
+#define AREA_ROW_PERIOD_MAX 1024  // pixels of a row's repeat kept while a row is filled
 
 // Fills rect (band dots, right and bottom excluded) cut to clip (band dots,
 // same form). With colorPattern the pattern is size x size colour entries

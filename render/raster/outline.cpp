@@ -6,7 +6,6 @@
 #include <cassert>
 #include <cmath>
 
-#include "lib/kvsys.h"
 #include "platform/nt/winddi.h"
 #include "render/raster/wideline.h"
 
@@ -134,8 +133,8 @@ BOOL InitLineAttribute(OUTLINE* o, const BANDTARGET* t, LONG width100, USHORT ca
     o->ptlPrevOff.x = o->ptlPrevOff.y = 0;
     o->cPoints = 0;
     o->cDropped = 0;
-    if (!o->pptBuf) o->pptBuf = (POINTL*)KvAllocMem(OL_PIECE_MAX * sizeof(POINTL));
-    return o->pptBuf != nullptr;
+    o->pptBuf = o->aptPiece;
+    return TRUE;
 }
 
 // Steps of a half circle of a round cap.
@@ -406,7 +405,6 @@ BOOL plotd2(OUTLINE* o, LONG x, LONG y, BOOL penDown, const RECTL* clip, const B
 void CloseDisp(OUTLINE* o, const RECTL* clip, const BYTE* color, BOOL closed)
 {
     if (!closed) laout_1(o, clip, color);
-    KvFreeMem(o->pptBuf);
     o->pptBuf = nullptr;
     o->bHaveSeg = FALSE;
 }

@@ -34,7 +34,8 @@ struct OUTLINE {
     LONG lMiter;
     BOOL bClosed;
     BOOL bSkipFill;  // the next Disp skips its fill (closed outlines)
-    POINTL* pptBuf;  // the current piece (OL_PIECE_MAX points)
+    POINTL* pptBuf;  // the current piece (OL_PIECE_MAX points), aptPiece once set up
+    POINTL aptPiece[OL_PIECE_MAX];
     LONG cPoints;
     LONG cDropped;              // points the piece buffer had no room for
     POINTL ptlLast;             // last point, OL_NO_POINT when none
@@ -53,7 +54,7 @@ BOOL plotd2(OUTLINE* o, LONG x, LONG y, BOOL penDown, const RECTL* clip, const B
 void laout_1(OUTLINE* o, const RECTL* clip, const BYTE* color);
 // Closes the current piece and fills it unless a skip is pending.
 void Disp(OUTLINE* o, const RECTL* clip, const BYTE* color);
-// Ends the outline (the end cap of an open one) and frees the piece buffer.
+// Ends the outline (the end cap of an open one) and lets go of the piece buffer.
 void CloseDisp(OUTLINE* o, const RECTL* clip, const BYTE* color, BOOL closed);
 // Fills a closed outline of count points (x 100) into the band rows.
 void la_draw(const BANDTARGET* t, LONG count, const POINTL* points, const RECTL* clip, const BYTE* color);

@@ -2,6 +2,7 @@
 // growable arrays of engine memory, and the style window's step filter.
 #include "render/raster/pointlist.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lib/kvsys.h"
@@ -16,10 +17,13 @@ static void FreeLists(POINTLIST* pl)
     pl->bStarted = FALSE;
 }
 
-// Grows one array of cb-byte entries from *pcMax to *pcMax + POINTLIST_GROW.
+// Grows one array of cb-byte entries: from POINTLIST_FIRST doubling up to
+// POINTLIST_GROW, then by POINTLIST_GROW (most strokes hold a few points).
 static BOOL Grow(void** ppv, LONG* pcMax, LONG cUsed, ULONG cb)
 {
-    LONG cNew = *pcMax + POINTLIST_GROW;
+    LONG cNew = *pcMax < POINTLIST_FIRST  ? POINTLIST_FIRST
+                : *pcMax < POINTLIST_GROW ? 2 * *pcMax
+                                          : *pcMax + POINTLIST_GROW;
     void* pv = KvAllocMem((ULONG)cNew * cb);
     if (!pv) return FALSE;
     if (*ppv && cUsed) std::memcpy(pv, *ppv, (size_t)cUsed * cb);
@@ -56,12 +60,7 @@ static BOOL Append(POINTLIST* pl, LONG x, LONG y)
 static void RotateFirst(POINTLIST* pl)
 {
     LONG n0 = pl->pcPoly[0];
-    POINTL* tmp = (POINTL*)KvAllocMem((ULONG)n0 * sizeof(POINTL));
-    if (!tmp) return;
-    std::memcpy(tmp, pl->pptl, (size_t)n0 * sizeof(POINTL));
-    std::memmove(pl->pptl, pl->pptl + n0, (size_t)(pl->cPoints - n0) * sizeof(POINTL));
-    std::memcpy(pl->pptl + pl->cPoints - n0, tmp, (size_t)n0 * sizeof(POINTL));
-    KvFreeMem(tmp);
+    std::rotate(pl->pptl, pl->pptl + n0, pl->pptl + pl->cPoints);
     std::memmove(pl->pcPoly, pl->pcPoly + 1, (size_t)(pl->cPoly - 1) * sizeof(LONG));
     pl->pcPoly[pl->cPoly - 1] = n0;
 }

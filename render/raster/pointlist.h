@@ -3,7 +3,8 @@
 #pragma once
 #include "platform/nt/windef.h"
 
-#define POINTLIST_GROW 1024  // entries added to an array at a time
+#define POINTLIST_FIRST 16   // entries of an array's first block
+#define POINTLIST_GROW 1024  // entries added to an array at a time once it is this long
 
 #define PP_START 0  // clear the list and store the first point
 #define PP_MOVE 1   // start a new sub-path
@@ -24,7 +25,7 @@ struct POINTLIST {
 
 // One step of the list; non-zero on success (without memory the list is emptied, 0).
 LONG PointPoly(POINTLIST* pl, LONG x, LONG y, SHORT mode);
-// Grows a full array by POINTLIST_GROW entries; FALSE without memory.
+// Grows a full array (doubling, then by POINTLIST_GROW entries); FALSE without memory.
 BOOL GetMemoryPolyParam(POINTLIST* pl);
 // Adds a step to (x, y) drawn or moved; with clip, steps beyond one edge of
 // the window only move the previous point.
