@@ -6,7 +6,7 @@
 
 #include "lib/defaults.h"
 #include "lib/forms.h"
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "lib/printerprops.h"
 #include "lib/validate.h"
 #include "platform/nt/spooler.h"

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "render/pdev.h"
 
 #define RLE_ESCAPE 0  // a pair (0, v) is an escape

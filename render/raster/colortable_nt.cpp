@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "lib/modeldb.h"
 #include "lib/pathpolicy.h"
 #include "lib/tonecurve.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "lib/solvane_map.h"
 #include "platform/nt/modules.h"
 #include "render/pdev.h"

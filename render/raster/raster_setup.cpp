@@ -6,7 +6,7 @@
 
 #include "lib/family.h"
 #include "lib/filters.h"
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "platform/nt/lasterror.h"
 #include "render/pdev.h"
 #include "render/raster/pending.h"

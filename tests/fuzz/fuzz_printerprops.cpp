@@ -8,7 +8,7 @@
 // size value; the rest is the stored block.
 #include <cstring>
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "lib/ppdobj.h"
 #include "lib/printerprops.h"
 #include "platform/nt/files.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "platform/nt/files.h"
 #include "platform/nt/memory.h"
 #include "platform/nt/modules.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "platform/nt/files.h"
 #include "platform/nt/memory.h"
 #include "platform/nt/modules.h"

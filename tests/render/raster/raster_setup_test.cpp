@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "lib/kvmem.h"
+#include "lib/kvsys.h"
 #include "platform/nt/memory.h"
 #include "render/pdev.h"
 #include "render/raster/raster_setup.h"
