@@ -168,6 +168,7 @@ void SetDeviceGeometry(PDEVICE* pdev)
     // 11. raster modes
     const LONG along0 = pdev->PageAlong > 0 ? pdev->PageAlong : 0;
     LONG bands = (LONG)(((int64_t)along0 + rows - 1) / rows);
+    if (bands < 1) bands = 1;  // a page with no printable length still has its one band
     if (f & (OF_VectorRaster | OF_RasterVector)) bands++;
     pdev->BandCount = (INT16)(bands > 0x7FFF ? 0x7FFF : bands);
     BITMAP16& b = pdev->Band;

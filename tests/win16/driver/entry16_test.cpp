@@ -123,6 +123,19 @@ TEST(GdiInfo16, RasterVectorRasterAndCutterPenRecords)
     EXPECT_EQ(gi.dpClip, 1);
 }
 
+TEST(EnablePDevice16, ARasterPageWithoutPrintableLengthKeepsOneBand)
+{
+    // A printable area of no size, in every turn: the page still has the band
+    // its page end is played in.
+    DRIVERDEVMODE16 dm = Defaults16Of(RowOfFamily(FAMILY_INKJET));
+    ASSERT_TRUE(dm.dmExtra.OptionFlags & OF_Raster);
+    dm.dmExtra.PrintableArea[2] = dm.dmExtra.PrintableArea[0];
+    dm.dmExtra.PrintableArea[1] = dm.dmExtra.PrintableArea[3];
+    auto p = DeviceOf(dm);
+    EXPECT_EQ(p->PageAlong, 0);
+    EXPECT_EQ(p->BandCount, 1);
+}
+
 TEST(GdiInfo16, LargePrintableAreasSaturate)
 {
     DRIVERDEVMODE16 dm = Defaults16Of(kPlotterRow);
