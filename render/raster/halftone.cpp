@@ -102,26 +102,6 @@ template <int CLASS> static void vHalftone(HTCALL* c)
         vHalftoneRows<CLASS, false>(c);
 }
 
-// The call's set-up and rows; the result of HalfToneToDevice.
-static LONG lHalftoneCall(HTCALL* c, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, LONG ySrc, LONG cxSrc, LONG cySrc,
-                          const void* pvSrc, const void* pvMask, ULONG format, LONG lDeltaSrc, LONG lDeltaMask,
-                          const RECTL* prclClip, const XLATEOBJ* pxlo, ULONG rop1, ULONG rop2, const BYTE* pColor,
-                          const BMPEXTENT* ext)
-{
-    PDEV* pdev = c->pdev;
-    if (format < BMP_FORMAT_MIN || format > BMP_FORMAT_MAX) return -1;
-    PatternValues(pdev, pColor, c->pattern);
-    c->rop[0] = ResolveBandRop(rop1, (pdev->flState & FS_ROPBACKGROUND) != 0, format == BMF_1BPP, FALSE);
-    c->rop[1] = ResolveBandRop(rop2, (pdev->flState & FS_ROPFOREGROUND) != 0, format == BMF_1BPP, FALSE);
-    if (!bSetCallArea(c, x, y, cx, cy, xSrc, cxSrc, cySrc, prclClip)) return 0;
-    if (!OpenPlaneSrc(&c->src, pdev, format, pxlo)) return -1;
-    for (int p = 0; p < c->src.planes; p++)
-        if (!pdev->pjPlane[p]) return -1;
-    return lRunCallRows(
-        c, [c](auto cls) { vHalftone<decltype(cls)::value>(c); }, pvSrc, lDeltaSrc, pvMask, lDeltaMask, format, xSrc,
-        ySrc, ext);
-}
-
 LONG HalfToneToDevice(PDEV* pdev, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, LONG ySrc, LONG cxSrc, LONG cySrc,
                       const void* pvSrc, const void* pvMask, ULONG format, LONG lDeltaSrc, LONG lDeltaMask,
                       const RECTL* prclClip, const XLATEOBJ* pxlo, ULONG rop1, ULONG rop2, const BYTE* pColor,
@@ -129,8 +109,9 @@ LONG HalfToneToDevice(PDEV* pdev, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, L
 {
     HTCALL c = {};
     c.pdev = pdev;
-    LONG result = lHalftoneCall(&c, x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc, pvSrc, pvMask, format, lDeltaSrc,
-                                lDeltaMask, prclClip, pxlo, rop1, rop2, pColor, ext);
+    LONG result = lPlaneCall(
+        &c, FALSE, [&c](auto cls) { vHalftone<decltype(cls)::value>(&c); }, x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc,
+        pvSrc, pvMask, format, lDeltaSrc, lDeltaMask, prclClip, pxlo, rop1, rop2, pColor, ext);
     pdev->flState &= ~(FS_SRCROWORDER | FS_MASKROWORDER);
     return result;
 }

@@ -82,25 +82,6 @@ template <int CLASS> static void vStretchRows(SDCALL* c)
     }
 }
 
-static LONG lStretchCall(SDCALL* c, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, LONG ySrc, LONG cxSrc, LONG cySrc,
-                         const void* pvSrc, const void* pvMask, ULONG format, LONG lDeltaSrc, LONG lDeltaMask,
-                         const RECTL* prclClip, const XLATEOBJ* pxlo, ULONG rop1, ULONG rop2, const BYTE* pColor,
-                         const BMPEXTENT* ext)
-{
-    PDEV* pdev = c->pdev;
-    if (format < BMP_FORMAT_MIN || format > BMP_FORMAT_MAX) return -1;
-    PatternValues(pdev, pColor, c->pattern);
-    c->rop[0] = ResolveBandRop(rop1, (pdev->flState & FS_ROPBACKGROUND) != 0, format == BMF_1BPP, TRUE);
-    c->rop[1] = ResolveBandRop(rop2, (pdev->flState & FS_ROPFOREGROUND) != 0, format == BMF_1BPP, TRUE);
-    if (!bSetCallArea(c, x, y, cx, cy, xSrc, cxSrc, cySrc, prclClip)) return 0;
-    if (!OpenPlaneSrc(&c->src, pdev, format, pxlo)) return -1;
-    for (int p = 0; p < c->src.planes; p++)
-        if (!pdev->pjPlane[p]) return -1;
-    return lRunCallRows(
-        c, [c](auto cls) { vStretchRows<decltype(cls)::value>(c); }, pvSrc, lDeltaSrc, pvMask, lDeltaMask, format, xSrc,
-        ySrc, ext);
-}
-
 LONG StretchData(PDEV* pdev, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, LONG ySrc, LONG cxSrc, LONG cySrc,
                  const void* pvSrc, const void* pvMask, ULONG format, LONG lDeltaSrc, LONG lDeltaMask,
                  const RECTL* prclClip, const XLATEOBJ* pxlo, ULONG rop1, ULONG rop2, const BYTE* pColor,
@@ -108,8 +89,9 @@ LONG StretchData(PDEV* pdev, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc, LONG y
 {
     SDCALL c = {};
     c.pdev = pdev;
-    LONG result = lStretchCall(&c, x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc, pvSrc, pvMask, format, lDeltaSrc, lDeltaMask,
-                               prclClip, pxlo, rop1, rop2, pColor, ext);
+    LONG result = lPlaneCall(
+        &c, TRUE, [&c](auto cls) { vStretchRows<decltype(cls)::value>(&c); }, x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc,
+        pvSrc, pvMask, format, lDeltaSrc, lDeltaMask, prclClip, pxlo, rop1, rop2, pColor, ext);
     pdev->flState &= ~(FS_SRCROWORDER | FS_MASKROWORDER);
     return result;
 }
